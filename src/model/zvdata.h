@@ -1,0 +1,69 @@
+// ZVDATA: the shared state of one Zorvek session. main() makes one, every test
+// makes its own; nothing else in the program holds mutable state of its own.
+// Subsystems add their globals here as members (grouped by the part that owns them).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "model/model_types.h"
+#include "support/message_codes.h"
+
+namespace zv {
+
+struct ZVDATA {
+  // ---- Models ----
+  MODDESCR ACTMOD;               // the active model: shown, saved and simulated
+  MODDESCRPTR DPTR = nullptr;    // the model being built, edited or loaded
+  MODDESCRPTR GMOD = &ACTMOD;    // the model lookups and evaluation work on
+  SIMDESCRTYPE SDESCR;           // simulation options
+  LOOPDESCR LDESCR;              // the parameter loop
+  FILENAMETYPE MODELNAME;        // file of the active model
+
+  // ---- Errors ----
+  MSGCODE GERROR = ERROK;   // last error of any operation
+  MSGCODE MATHERR = ERROK;  // arithmetic error of the current evaluation or run
+  STR32 GRESNAME;           // "[" name "]" of the item the last error concerns
+  std::int16_t GDGL = 0;    // index of that equation or variable
+  STR255 ERRSTR;            // code text of the message shown last
+
+  // ---- Session switches ----
+  LANGUAGETYPE LANGUAGE = ENGLISH;
+  bool NEWMODFLG = false;
+  std::int16_t MAGICIDX = 0;
+  PCONDTYPE PCOND = PUNDEFINED;
+  bool GNOSIMUL = false;
+  bool WITHPOLITICS = false;
+  bool GMODAL = false;
+
+  // ---- Run state ----
+  SIMMODETYPE SIMMODE = INACTIVE;
+  SPECIALSTATEMENT GSPECIAL = NOTHING;
+  POLREPORTTYPE GPOLREPORT;
+  long double SYSDT = 0.0L;    // "dtime"
+  long double SYSAT = 0.0L;    // "acttime"
+  long double SYSSTEP = 0.0L;  // "sysSTEP"
+  bool GISSTARTVAL = false;
+  bool GRCHECK = true;
+  bool GRELATIV = true;
+
+  // ---- Constants fixed at start-up ----
+  double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers
+  double GOPT = std::sqrt(720.0);  // scales the sum of uniform draws to unit variance
+
+  // ---- Working tables of the condition and policy dialogs ----
+  CONDTABTYPE GCONDS = {};
+  VSTATETABTYPE GVSTATES = {};
+  EQSTATETABTYPE GEQSTATES = {};
+
+  // ---- Texts ----
+  STR10 VERSIONSTR = "1.6";
+  MODARRAYTYPE MODARRAY;
+  DGLSTYPE S;  // scratch text for building messages
+
+  ZVDATA() = default;
+  ZVDATA(const ZVDATA&) = delete;
+  ZVDATA& operator=(const ZVDATA&) = delete;
+};
+
+}  // namespace zv
