@@ -7,11 +7,15 @@
 #include <cstdint>
 
 #include "model/model_types.h"
+#include "support/host.h"
 #include "support/message_codes.h"
 
 namespace zv {
 
 struct ZVDATA {
+  // ---- The program around the core ----
+  Host* HOST = &silent_host();
+
   // ---- Models ----
   MODDESCR ACTMOD;               // the active model: shown, saved and simulated
   MODDESCRPTR DPTR = nullptr;    // the model being built, edited or loaded
