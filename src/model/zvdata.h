@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/heap.h"
 #include "model/model_types.h"
 #include "support/host.h"
 #include "support/message_codes.h"
@@ -17,6 +18,7 @@ struct ZVDATA {
   Host* HOST = &silent_host();
 
   // ---- Models ----
+  Heap HEAP;                     // every model record and chart block comes from here
   MODDESCR ACTMOD;               // the active model: shown, saved and simulated
   MODDESCRPTR DPTR = nullptr;    // the model being built, edited or loaded
   MODDESCRPTR GMOD = &ACTMOD;    // the model lookups and evaluation work on
