@@ -3,8 +3,10 @@
 // Subsystems add their globals here as members (grouped by the part that owns them).
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "model/heap.h"
 #include "model/model_types.h"
@@ -56,6 +58,12 @@ struct ZVDATA {
   // ---- Constants fixed at start-up ----
   double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers
   double GOPT = std::sqrt(720.0);  // scales the sum of uniform draws to unit variance
+
+  // ---- Random values ----
+  // Uniform source of the random generators: seeded from the clock at start, and
+  // settable with seed_random() so that a run can be reproduced.
+  std::mt19937_64 RANDGEN{static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count())};
 
   // ---- Working tables of the condition and policy dialogs ----
   CONDTABTYPE GCONDS = {};
