@@ -1,0 +1,337 @@
+#include "model/parser.h"
+
+#include "model/stack_reader.h"
+
+namespace zv {
+namespace {
+
+// Token kinds of the formula language, numbered as stored.
+enum class TOKENTYPE : std::uint8_t {
+  NILTOKEN = 0,  // end of the text
+  ERRTOKEN,      // a token that raised an error
+  IDENT,         // a name or a number
+  PLUS,
+  MINUS,
+  MAL,
+  DURCH,
+  COMMA,
+  THOCH,  // "^" or HOCH
+  TIEXP,
+  TRANGE,  // IN
+  TSIN,
+  TCOS,
+  TABS,
+  TSQRT,
+  TRND,
+  TLN,
+  TLG,
+  TTRNC,
+  TMIN,
+  TMAX,
+  TSGN,
+  KAUF,  // "("
+  KZU    // ")"
+};
+using enum TOKENTYPE;
+
+// A reserved word with its token and, for functions, the operator it writes.
+struct Keyword {
+  std::string_view text;  // in capitals
+  TOKENTYPE token;
+  std::int16_t op;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"HOCH", THOCH, CHOCH}, {"IN", TRANGE, CRANGE}, {"IEXP", TIEXP, CIEXP}, {"SIN", TSIN, CSIN},
+    {"COS", TCOS, CCOS},    {"ABS", TABS, CABS},    {"RND", TRND, CRND},    {"SQRT", TSQRT, CSQRT},
+    {"LN", TLN, CLN},       {"LG", TLG, CLG},       {"TRNC", TTRNC, CTRNC}, {"MAX", TMAX, CMAX},
+    {"MIN", TMIN, CMIN},    {"SGN", TSGN, CSGN},
+};
+
+// Keyword entry of token T, or null for tokens that are not reserved words.
+const Keyword* keyword_of(TOKENTYPE T) {
+  for (const auto& kw : kKeywords)
+    if (kw.token == T) return &kw;
+  return nullptr;
+}
+
+// Characters that end a name or number.
+bool is_terminator(char c) {
+  constexpr std::string_view kTerminators = " #()*+,-/:;<=>[]^{}";
+  return kTerminators.find(c) != std::string_view::npos;
+}
+
+// Token of a single-character operator, or NILTOKEN when c is none.
+TOKENTYPE operator_char_token(char c) {
+  switch (c) {
+    case '+':
+      return PLUS;
+    case '-':
+      return MINUS;
+    case '*':
+      return MAL;
+    case '/':
+      return DURCH;
+    case '(':
+      return KAUF;
+    case ')':
+      return KZU;
+    case ',':
+      return COMMA;
+    case '^':
+      return THOCH;
+    default:
+      return NILTOKEN;
+  }
+}
+
+// Tokens after which a unary minus applies to a whole summand.
+bool starts_minus_summand(TOKENTYPE T) {
+  switch (T) {
+    case THOCH:
+    case TSIN:
+    case TCOS:
+    case TLN:
+    case TLG:
+    case TSGN:
+    case TRANGE:
+    case TSQRT:
+    case TABS:
+    case TRND:
+    case TTRNC:
+    case KAUF:
+    case TMIN:
+    case TMAX:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// T in capitals; only the ASCII letters a to z are raised.
+STR12 upper_ascii(const STR12& T) {
+  STR12 r = T;
+  for (std::size_t i = 0; i < r.size(); ++i)
+    if (r[i] >= 'a' && r[i] <= 'z') r.set_char(i, static_cast<char>(r[i] - 'a' + 'A'));
+  return r;
+}
+
+// The state of one MAKERPN call: a recursive-descent reader that writes postfix text.
+class RpnCompiler {
+ public:
+  RpnCompiler(MSGCODE& gerror, std::string_view fst, DGLSTYPE& outst)
+      : GERROR(gerror), FST(fst), OUTST(outst), LS(static_cast<std::int16_t>(FST.size())) {}
+
+  // Compiles the whole text; 0 or the error position.
+  std::int16_t run();
+
+ private:
+  MSGCODE& GERROR;
+  const DGLSTYPE FST;  // own copy: the caller may pass OUTST's text as FST
+  DGLSTYPE& OUTST;
+  std::int16_t SI = 1;      // position of the next character, from 1
+  std::int16_t LS;          // length of the text
+  std::int16_t SISAVE = 0;  // SI before the last lookahead
+  STR12 TOKENNAME;          // last name as typed
+  STR12 XTOKENNAME;         // the same in capitals
+  bool AFLG = false;        // a lookahead token is pending
+  TOKENTYPE ACTTOKEN = NILTOKEN;
+  std::int16_t ERRPOS = 0;       // position of the recorded error, 0 = none
+  std::int16_t EMPTYPOS = 0;     // where an empty name was written, 0 = none
+  std::int16_t OVERFLOWPOS = 0;  // where the postfix text first overflowed, 0 = none
+
+  char at(std::int16_t pos) const { return FST[static_cast<std::size_t>(pos - 1)]; }
+  TOKENTYPE GETTOKEN();
+  TOKENTYPE read_name();
+  TOKENTYPE LOOKTOKEN();
+  void ERRSET(std::int16_t EPOS, MSGCODE ENR);
+  void PUSH(std::string_view T);
+  void push_operator(std::int16_t op) { PUSH(postfix_operator_text(op)); }
+  void push_name();
+  void EXPRESSION();
+  void SUMMAND();
+  void FACTOR();
+  void unary_minus();
+  void function_call(TOKENTYPE T);
+};
+
+// The next token; a pending lookahead first.
+TOKENTYPE RpnCompiler::GETTOKEN() {
+  if (AFLG) {
+    AFLG = false;
+    return ACTTOKEN;
+  }
+  if (SI > LS) return NILTOKEN;
+  while (at(SI) == ' ') {
+    ++SI;
+    if (SI > LS) return NILTOKEN;
+  }
+  if (const TOKENTYPE op = operator_char_token(at(SI)); op != NILTOKEN) {
+    ++SI;
+    return op;
+  }
+  return read_name();
+}
+
+// Reads a name, number or keyword at SI. A terminator that is no operator gives
+// an empty name and leaves SI where it is.
+TOKENTYPE RpnCompiler::read_name() {
+  std::int16_t I = SI;
+  int J = 0;
+  while (J <= VARNAMELENGTH && I <= LS && !is_terminator(at(I))) ++I, ++J;
+  if (J > VARNAMELENGTH) {
+    ERRSET(I, PASTOKLEN);
+    return ERRTOKEN;
+  }
+  TOKENNAME = FST.view().substr(static_cast<std::size_t>(SI - 1), static_cast<std::size_t>(J));
+  XTOKENNAME = upper_ascii(TOKENNAME);
+  TOKENTYPE T = IDENT;
+  const Keyword* kw = nullptr;
+  for (const auto& k : kKeywords)
+    if (k.text == XTOKENNAME.view()) kw = &k;
+  if (kw) {
+    T = kw->token;
+  } else if (!CHECKIDENT(XTOKENNAME) || postfix_operator_code(TOKENNAME) != 0) {
+    // A name spelled like an operator of the postfix form would be read as that operator.
+    ERRSET(I, PASNOIDENT);
+    T = ERRTOKEN;
+  }
+  SI = I;
+  return T;
+}
+
+// The next token without consuming it.
+TOKENTYPE RpnCompiler::LOOKTOKEN() {
+  if (!AFLG) {
+    SISAVE = SI;
+    ACTTOKEN = GETTOKEN();
+    AFLG = true;
+  }
+  return ACTTOKEN;
+}
+
+// Records error ENR at EPOS, replacing an earlier record.
+void RpnCompiler::ERRSET(std::int16_t EPOS, MSGCODE ENR) {
+  ERRPOS = EPOS;
+  GERROR = ENR;
+}
+
+// Appends T and a blank; notes where the text first runs out of room.
+void RpnCompiler::PUSH(std::string_view T) {
+  if (OVERFLOWPOS == 0 && OUTST.size() + T.size() + 1 > DGLSTYPE::kCapacity) OVERFLOWPOS = SI;
+  OUTST += T;
+  OUTST += ' ';
+}
+
+// Writes the last name read; an empty one is only noted, since text after it
+// usually fails anyway and keeps its own error.
+void RpnCompiler::push_name() {
+  if (TOKENNAME.empty() && EMPTYPOS == 0) EMPTYPOS = SI;
+  PUSH(TOKENNAME);
+}
+
+// expression: summand { ("+" | "-") summand }
+void RpnCompiler::EXPRESSION() {
+  SUMMAND();
+  if (ERRPOS != 0) return;
+  for (;;) {
+    const TOKENTYPE T = LOOKTOKEN();
+    if ((T != PLUS && T != MINUS) || ERRPOS != 0) return;
+    GETTOKEN();
+    SUMMAND();
+    push_operator(T == PLUS ? CPLUS : CMINUS);
+  }
+}
+
+// summand: factor { ("*" | "/") factor }
+void RpnCompiler::SUMMAND() {
+  FACTOR();
+  if (ERRPOS != 0) return;
+  for (;;) {
+    const TOKENTYPE T = LOOKTOKEN();
+    if ((T != MAL && T != DURCH) || ERRPOS != 0) return;
+    GETTOKEN();
+    FACTOR();
+    push_operator(T == MAL ? CMAL : CDURCH);
+  }
+}
+
+// factor: name or number, "(" expression ")", function call or unary minus.
+void RpnCompiler::FACTOR() {
+  const TOKENTYPE T = GETTOKEN();
+  if (ERRPOS != 0) return;
+  switch (T) {
+    case KZU:
+      ERRSET(SI, PASKZU);
+      return;
+    case KAUF:
+      EXPRESSION();
+      if (GETTOKEN() != KZU) ERRSET(SI, PASKZU);
+      return;
+    case IDENT:
+      push_name();
+      return;
+    case MINUS:
+      unary_minus();
+      return;
+    default:
+      if (keyword_of(T)) {
+        function_call(T);
+      } else {
+        ERRSET(SI, PASINV);
+      }
+  }
+}
+
+// After a leading "-": negates a name or number, or the whole summand that a
+// bracket or function starts, so -sin(x)*y means -(sin(x)*y).
+void RpnCompiler::unary_minus() {
+  const TOKENTYPE T2 = LOOKTOKEN();
+  if (starts_minus_summand(T2)) {
+    SUMMAND();
+  } else if (T2 == IDENT) {
+    GETTOKEN();
+    push_name();
+  } else {
+    ERRSET(SI, PASUMIN);
+  }
+  push_operator(CUMIN);
+}
+
+// A function keyword T: "(" then one or two comma-separated arguments and ")".
+void RpnCompiler::function_call(TOKENTYPE T) {
+  const bool two_arguments = T == THOCH || T == TMAX || T == TMIN || T == TIEXP || T == TRANGE;
+  if (GETTOKEN() != KAUF) return ERRSET(SI, PASKAUF);
+  EXPRESSION();
+  if (two_arguments) {
+    if (GETTOKEN() != COMMA) return ERRSET(SI, PASCOMMA);
+    EXPRESSION();
+  }
+  if (GETTOKEN() != KZU) return ERRSET(SI, PASKZU);
+  push_operator(keyword_of(T)->op);
+}
+
+std::int16_t RpnCompiler::run() {
+  OUTST.clear();
+  EXPRESSION();
+  // Text left over: the last lookahead stopped short or consumed a token no rule took.
+  if (ERRPOS == 0 && (SI < LS || SISAVE < SI)) ERRSET(SI, PASNOEND);
+  // A formula of a lone ";" (or ending in one after an operator) names nothing.
+  if (ERRPOS == 0 && EMPTYPOS != 0) ERRSET(EMPTYPOS, PASNOIDENT);
+  // A cut postfix text would compile to a different expression.
+  if (ERRPOS == 0 && OVERFLOWPOS != 0) ERRSET(OVERFLOWPOS, CSTCOMSTACKOFLOW);
+  return ERRPOS;
+}
+
+}  // namespace
+
+std::int16_t MAKERPN(MSGCODE& GERROR, std::string_view FST, DGLSTYPE& OUTST) {
+  return RpnCompiler(GERROR, FST, OUTST).run();
+}
+
+bool CHECKIDENT(std::string_view T) {
+  if (!T.empty() && T.back() == '.') T.remove_suffix(1);
+  return T.find_first_of("!$%&'~") == std::string_view::npos;
+}
+
+}  // namespace zv
