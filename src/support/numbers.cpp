@@ -1,9 +1,12 @@
 // Reading typed numbers and writing numbers in the display and file forms.
 #include "support/numbers.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -115,6 +118,61 @@ MSGCODE convert_number(const std::string& T, double& V) {
   return ERROK;
 }
 
+// ---- Writing numbers ------------------------------------------------------
+
+// The first 18 significant decimal digits of a value and the power of ten of the
+// first one: |V| ~ 0.d0 d1 ... d17 * 10^(EXP10 + 1). Zero has all digits "0".
+struct Digits18 {
+  char d[18];
+  int exp10 = 0;
+};
+
+// Digits of a finite V, rounded to nearest at the 18th significant digit.
+Digits18 digits_of(double V) {
+  Digits18 r;
+  std::fill(std::begin(r.d), std::end(r.d), '0');
+  if (V == 0) return r;
+  char buf[40];
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(V), std::chars_format::scientific, 17);
+  // buf holds "d.ddddddddddddddddde[+-]xx"
+  r.d[0] = buf[0];
+  std::copy(buf + 2, buf + 19, r.d + 1);
+  std::from_chars(buf + 20 + (buf[20] == '+'), res.ptr, r.exp10);
+  return r;
+}
+
+// Digit of power of ten P (0 beyond the 18 significant digits).
+char digit_at(const Digits18& g, int p) {
+  const int k = g.exp10 - p;
+  return k >= 0 && k < 18 ? g.d[k] : '0';
+}
+
+// Adds one to the last digit of the decimal text T, carrying leftwards.
+void round_up(std::string& T) {
+  for (auto i = T.rbegin(); i != T.rend(); ++i) {
+    if (*i != '9') {
+      ++*i;
+      return;
+    }
+    *i = '0';
+  }
+  T.insert(T.begin(), '1');
+}
+
+// The word for a value that has no digits.
+std::string non_finite_word(double V) {
+  if (std::isnan(V)) return "NAN";
+  return V < 0 ? "-INF" : "INF";
+}
+
+// T with blanks in front up to WIDTH characters.
+std::string pad_left(std::string T, long width) {
+  if (width > static_cast<long>(T.size()))
+    T.insert(0, static_cast<std::size_t>(width) - T.size(), ' ');
+  return T;
+}
+
 }  // namespace
 
 void MYVAL(std::string_view S, double& V, MSGCODE& RES) {
@@ -126,6 +184,158 @@ void MYVAL(std::string_view S, double& V, MSGCODE& RES) {
     return;
   }
   RES = convert_number(strict, V);
+}
+
+void VKNK(std::string_view S, DIGDOUBLE& D) {
+  if (S.find_first_of("Ee") != std::string_view::npos) {
+    D.EXPO = true;
+    return;
+  }
+  constexpr std::size_t kMax = std::numeric_limits<std::int16_t>::max();
+  const std::size_t p = std::min(S.find('.'), S.size()) + 1;
+  D.VK = static_cast<std::int16_t>(std::min(p, kMax));
+  D.NK = static_cast<std::int16_t>(S.size() > p ? std::min(S.size() - p, kMax) : 1);
+  D.EXPO = false;
+}
+
+std::string fixed_form(double V, int W, int D) {
+  if (!std::isfinite(V)) return non_finite_word(V);
+  D = std::clamp(D, 0, 18);
+  const Digits18 g = digits_of(V);
+  std::string t;
+  for (int p = std::max(g.exp10, 0); p >= -D; --p) t += digit_at(g, p);
+  if (digit_at(g, -D - 1) >= '5') round_up(t);
+  if (D > 0) t.insert(t.size() - static_cast<std::size_t>(D), 1, '.');
+  if (V < 0) t.insert(0, 1, '-');
+  return pad_left(std::move(t), W);
+}
+
+std::string long_exp_form(double V) {
+  if (!std::isfinite(V)) return non_finite_word(V);
+  Digits18 g = digits_of(V);
+  std::string m(g.d, 15);
+  if (g.d[15] >= '5') round_up(m);
+  if (m.size() > 15) {  // 9.99...95 carried into a new leading digit
+    m.pop_back();
+    ++g.exp10;
+  }
+  if (V == 0) g.exp10 = 0;
+  std::string t(1, V < 0 ? '-' : ' ');
+  t += m[0];
+  t += '.';
+  t.append(m, 1, 14);
+  t += g.exp10 < 0 ? "E-" : "E+";
+  std::string e = std::to_string(std::abs(g.exp10));
+  return t + std::string(4 - std::min<std::size_t>(e.size(), 4), '0') + e;
+}
+
+std::string shortest_text(double V) {
+  if (!std::isfinite(V)) return non_finite_word(V);
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, V);
+  return std::string(buf, res.ptr);
+}
+
+STR32 DIGSTR(const DIGDOUBLE& D) { return fixed_form(D.DIG, D.VK, D.NK); }
+
+DGLSTYPE PREPDIGSTR(double D, std::int16_t MAXC) {
+  if (D == 0) return BLANKSTR(static_cast<std::int16_t>(MAXC - 3)).append("0.0");
+  if (!std::isfinite(D)) return pad_left(non_finite_word(D), MAXC + 1L);
+  const bool neg = D < 0;
+  D = std::fabs(D);
+  // Computed as the 80-bit original did: 1000 gives 3, where doubles give 2.
+  const long double lg = std::log(static_cast<long double>(D)) / std::log(10.0L);
+  const int e = static_cast<int>(std::trunc(lg));
+  if (std::abs(e) > MAXC - 4) return BUILDEXPSTR(D, MAXC, neg);
+  std::string t = e >= 0 ? fixed_form(D, e + 1,
+                                      e == 0   ? 3
+                                      : e == 1 ? 2
+                                               : 1)
+                         : fixed_form(D, 1, std::min(3 - e, MAXC - 2));
+  if (neg) t.insert(0, 1, '-');
+  return pad_left(std::move(t), MAXC + 1L);
+}
+
+DGLSTYPE BUILDEXPSTR(double D, std::int16_t MAXC, bool WITHMINUS) {
+  if (D < 0) {  // outside the contract: show the sign once rather than twice
+    D = -D;
+    WITHMINUS = true;
+  }
+  std::string t;
+  if (std::isfinite(D)) {
+    const std::string full = long_exp_form(D);
+    std::string_view digits = std::string_view(full).substr(19);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    const std::string x = full.substr(17, 2) + std::string(digits);
+    const long keep = std::clamp<long>(MAXC - static_cast<long>(x.size()) + 3, 0, 17);
+    t = STRIP(full.substr(0, static_cast<std::size_t>(keep)) + x).str();
+  } else {
+    t = non_finite_word(D);
+  }
+  if (WITHMINUS) t.insert(0, 1, '-');
+  return pad_left(std::move(t), MAXC + 2L);
+}
+
+DGLSTYPE STRIPZEROS(std::string_view S) {
+  // Only a decimal fraction loses zeros: "100" or "1.0E+10" must keep theirs.
+  if (S.find('.') == std::string_view::npos || S.find_first_of("Ee") != std::string_view::npos)
+    return S;
+  while (!S.empty() && S.back() == '0') S.remove_suffix(1);
+  DGLSTYPE r(S);
+  if (S.back() == '.') r.append('0');
+  return r;
+}
+
+STR4 ISTR(std::int16_t I) { return pad_left(std::to_string(I), 4); }
+
+DGLSTYPE BLANKSTR(std::int16_t L) {
+  return std::string(static_cast<std::size_t>(std::clamp<int>(L, 0, 255)), ' ');
+}
+
+DGLSTYPE UPSTRING(std::string_view S) {
+  std::string r(S);
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return r;
+}
+
+DGLSTYPE LOWSTRING(std::string_view S) {
+  std::string r(S);
+  for (char& c : r) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return r;
+}
+
+DGLSTYPE STRIP(std::string_view S) {
+  const std::size_t first = S.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return S.substr(first, S.find_last_not_of(' ') - first + 1);
+}
+
+std::string without_blanks(std::string_view S) {
+  std::string r;
+  for (char c : S) {
+    if (c != ' ') r += c;
+  }
+  return r;
+}
+
+std::string equation_layout(std::string_view S) {
+  const std::size_t p = S.find('=');
+  if (p == std::string_view::npos) return std::string(13, ' ') + std::string(S);
+  std::string r(S.substr(0, p));
+  if (r.size() < 13) r.append(13 - r.size(), ' ');
+  return r.append(S.substr(p));
+}
+
+std::int32_t LEFTOF(double D) {
+  if (std::isnan(D)) return 0;
+  const double f = std::floor(D);
+  if (f >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (f <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(f);
 }
 
 }  // namespace zv
