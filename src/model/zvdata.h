@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <random>
 
+#include "charts/chart_export.h"
+#include "charts/chart_store.h"
 #include "model/heap.h"
 #include "model/model_types.h"
 #include "support/host.h"
 #include "support/message_codes.h"
+#include "support/results_table.h"
 
 namespace zv {
 
@@ -70,12 +73,20 @@ struct ZVDATA {
   VSTATETABTYPE GVSTATES = {};
   EQSTATETABTYPE GEQSTATES = {};
 
+  // ---- Charts and the results table ----
+  ChartStore CHARTS{HEAP};      // every chart; TABANKER, GCHARTS, GTPARRAY, GLASTSIM, read cursor
+  ChartExportOptions CHARTOPT;  // GVAR, GCOMMA, GDELIMCOMMA, GVALDELIM, CHARTIOMODE
+  PDESCRTYPE PD;                // the results table the result window draws
+  std::uintptr_t GRESWIN = 0;   // handle of the result window; 0 while there is none
+  bool GCLEARALL = false;       // CLEARRESULTBOX blanks the header row too
+
   // ---- Texts ----
   STR10 VERSIONSTR = "1.6";
   MODARRAYTYPE MODARRAY;
   DGLSTYPE S;  // scratch text for building messages
 
   ZVDATA() = default;
+  ~ZVDATA();  // releases every record the session still holds
   ZVDATA(const ZVDATA&) = delete;
   ZVDATA& operator=(const ZVDATA&) = delete;
 };
