@@ -80,6 +80,10 @@ struct ZVDATA {
   std::uintptr_t GRESWIN = 0;   // handle of the result window; 0 while there is none
   bool GCLEARALL = false;       // CLEARRESULTBOX blanks the header row too
 
+  // ---- Recent model files (read from and written to "ZV.CFG") ----
+  FILENAMETYPE OLDMOD[MAXOLD + 1];  // index 0 is the most recent
+  std::int16_t GOLDMOD = -1;        // index of the last entry in use; -1 when empty
+
   // ---- Texts ----
   STR10 VERSIONSTR = "1.6";
   MODARRAYTYPE MODARRAY;
