@@ -1,0 +1,566 @@
+#include "charts/chart_export.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "support/numbers.h"
+
+namespace zv {
+namespace {
+
+// ---- Number forms, written straight into a buffer ------------------------
+// The same digits as fixed_form and long_exp_form: the value's first 18
+// significant digits, rounded half up from there. Done here without building
+// strings because an export writes millions of values.
+
+struct Digits18 {
+  char d[18];
+  int exp10 = 0;  // power of ten of d[0]
+};
+
+// First 18 significant digits of A >= 0 (finite), correctly rounded.
+Digits18 digits18(double A) {
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, A, std::chars_format::scientific, 17);
+  Digits18 g;
+  g.d[0] = buf[0];
+  std::memcpy(g.d + 1, buf + 2, 17);
+  int e = 0;
+  for (const char* p = buf + 21; p < res.ptr; ++p) e = e * 10 + (*p - '0');
+  g.exp10 = buf[20] == '-' ? -e : e;
+  return g;
+}
+
+// Digit of power of ten P ("0" beyond the 18 significant digits).
+char digit_at(const Digits18& g, int p) {
+  const int k = g.exp10 - p;
+  return k >= 0 && k < 18 ? g.d[k] : '0';
+}
+
+// Adds one to the last of the N digits at T, carrying leftwards; T[-1] must exist.
+void round_up(char* T, int N) {
+  for (int i = N - 1; i >= 0; --i) {
+    if (T[i] != '9') {
+      ++T[i];
+      return;
+    }
+    T[i] = '0';
+  }
+  ++T[-1];
+}
+
+// "NAN", "INF" or "-INF" for a value that has no digits.
+std::size_t non_finite(char* OUT, double V) {
+  const char* w = std::isnan(V) ? "NAN" : (V < 0 ? "-INF" : "INF");
+  const std::size_t n = std::strlen(w);
+  std::memcpy(OUT, w, n);
+  return n;
+}
+
+// Fixed form with 10 decimals of a finite V (never shorter than width 10).
+std::size_t fixed10(char* OUT, double V) {
+  constexpr int kDec = 10;
+  const Digits18 g = digits18(std::fabs(V));
+  char t[48];
+  t[0] = '0';  // room for a carry into a new leading digit
+  int n = 0;
+  for (int p = std::max(g.exp10, 0); p >= -kDec; --p) t[1 + n++] = digit_at(g, p);
+  if (digit_at(g, -kDec - 1) >= '5') round_up(t + 1, n);
+  const char* digits = t[0] == '0' ? t + 1 : t;
+  const int len = t[0] == '0' ? n : n + 1;
+  char* o = OUT;
+  if (V < 0) *o++ = '-';
+  std::memcpy(o, digits, static_cast<std::size_t>(len - kDec));
+  o += len - kDec;
+  *o++ = '.';
+  std::memcpy(o, digits + len - kDec, kDec);
+  return static_cast<std::size_t>(o + kDec - OUT);
+}
+
+// Long exponent form of a finite V: 23 characters.
+std::size_t long_exp(char* OUT, double V) {
+  Digits18 g = digits18(std::fabs(V));
+  char m[16];
+  m[0] = '0';
+  std::memcpy(m + 1, g.d, 15);
+  if (g.d[15] >= '5') round_up(m + 1, 15);
+  const char* mant = m + 1;
+  if (m[0] != '0') {  // 9.99...95 carried into a new leading digit
+    mant = m;
+    ++g.exp10;
+  }
+  if (V == 0) g.exp10 = 0;
+  char* o = OUT;
+  *o++ = V < 0 ? '-' : ' ';
+  *o++ = mant[0];
+  *o++ = '.';
+  std::memcpy(o, mant + 1, 14);
+  o += 14;
+  *o++ = 'E';
+  *o++ = g.exp10 < 0 ? '-' : '+';
+  int e = std::abs(g.exp10);
+  for (int i = 3; i >= 0; --i, e /= 10) o[i] = static_cast<char>('0' + e % 10);
+  return 23;
+}
+
+// True when V is written in the fixed form: 1E-8 <= |V| < 1E8.
+bool in_fixed_range(double V) {
+  const double a = std::fabs(V);
+  return a >= 1e-8 && a < 1e8;
+}
+
+// Turns every "." of the N bytes at T into ",".
+void decimal_comma(char* T, std::size_t N) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (T[i] == '.') T[i] = ',';
+}
+
+// ---- Selections -----------------------------------------------------------
+
+// The charts of a selection with the nil entries left out, and its row count.
+struct Selection {
+  std::array<TABPTRTYPE, MAXCHARTS + 1> t{};
+  int n = 0;
+  std::int32_t rows = 1;  // M + 1: the largest chart's values, at least one row
+
+  Selection(const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+    const int count = std::clamp<int>(HOWMUCH, 0, MAXCHARTS + 1);
+    for (int j = 0; j < count; ++j)
+      if (CTAB[j]) t[n++] = CTAB[j];
+    for (int j = 0; j < n; ++j) rows = std::max(rows, chart_length(*t[j]));
+  }
+  // Every chart remembers NAME as the place it was exported to.
+  void remember(std::string_view NAME) const {
+    for (int j = 0; j < n; ++j) t[j]->FNAME = NAME;
+  }
+};
+
+// ---- Output in large blocks ---------------------------------------------------
+
+// A buffer that goes out in large blocks; after a failed block everything
+// further is dropped and failed() stays true.
+class BlockOut {
+ public:
+  virtual ~BlockOut() = default;
+
+  // Room for N more bytes (N at most the buffer size); write, then advance().
+  char* room(std::size_t N) {
+    if (pos_ + N > buf_.size()) flush();
+    return buf_.data() + pos_;
+  }
+  void advance(char* END) { pos_ = static_cast<std::size_t>(END - buf_.data()); }
+  void put(std::string_view S) {
+    while (!S.empty()) {
+      const std::size_t n = std::min(S.size(), buf_.size() / 2);
+      std::memcpy(room(n), S.data(), n);
+      pos_ += n;
+      S.remove_prefix(n);
+    }
+  }
+  void put(char C) { *room(1) = C, ++pos_; }
+  void line_end() { put("\r\n"); }
+  // Sends what is buffered; false once anything failed.
+  bool flush() {
+    if (pos_ > 0 && !failed_ && !write_out(buf_.data(), pos_)) failed_ = true;
+    pos_ = 0;
+    return !failed_;
+  }
+  bool failed() const { return failed_; }
+
+ protected:
+  virtual bool write_out(const char* P, std::size_t N) = 0;
+
+ private:
+  std::array<char, 1 << 16> buf_;
+  std::size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+// An export file written unbuffered by the C library: our blocks go straight out.
+class FileOut : public BlockOut {
+ public:
+  ~FileOut() override {
+    if (f_) std::fclose(f_);
+  }
+  // Creates (or replaces) the file NAME; false when it cannot be created.
+  bool open(std::string_view NAME) {
+    f_ = std::fopen(std::string(NAME).c_str(), "wb");
+    if (f_) std::setvbuf(f_, nullptr, _IONBF, 0);
+    return f_ != nullptr;
+  }
+  // Flushes and closes: ERROK, or FAILWRITE when a block failed, or FAILCLOSE
+  // when the close itself failed.
+  MSGCODE close(MSGCODE FAILWRITE, MSGCODE FAILCLOSE) {
+    const bool written = flush();
+    const bool closed = std::fclose(f_) == 0;
+    f_ = nullptr;
+    if (!written) return FAILWRITE;
+    return closed ? ERROK : FAILCLOSE;
+  }
+
+ protected:
+  bool write_out(const char* P, std::size_t N) override { return std::fwrite(P, 1, N, f_) == N; }
+
+ private:
+  std::FILE* f_ = nullptr;
+};
+
+// Output into a C++ stream.
+class StreamOut : public BlockOut {
+ public:
+  explicit StreamOut(std::ostream& OUT) : out_(OUT) {}
+
+ protected:
+  bool write_out(const char* P, std::size_t N) override {
+    out_.write(P, static_cast<std::streamsize>(N));
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  std::ostream& out_;
+};
+
+// ---- Pieces of the formats ----------------------------------------------------
+
+// Each chart's NAME (or INFO.TXT) followed by SEP, then the line end.
+void names_line(BlockOut& OUT, const Selection& SEL, bool INFO, char SEP) {
+  for (int j = 0; j < SEL.n; ++j) {
+    OUT.put(INFO ? SEL.t[j]->INFO.TXT.view() : SEL.t[j]->NAME.view());
+    OUT.put(SEP);
+  }
+  OUT.line_end();
+}
+
+// Rows 0..M: every chart's value or MISSING, each followed by SEP. False when
+// writing failed; that is noticed at the end of a row at the latest.
+bool table_rows(BlockOut& OUT, const Selection& SEL, bool COMMA, std::string_view MISSING,
+                char SEP) {
+  std::array<BlockCursor, MAXCHARTS + 1> cur;
+  for (int j = 0; j < SEL.n; ++j) cur[j] = BlockCursor::values(*SEL.t[j]);
+  const std::size_t most = std::max(EXPORTNUMBERMAX, MISSING.size()) + 1;
+  for (std::int32_t i = 0; i < SEL.rows; ++i) {
+    for (int j = 0; j < SEL.n; ++j) {
+      char* p = OUT.room(most);
+      double v = 0.0;
+      if (cur[j].next(v)) {
+        p += export_number(p, v, COMMA);
+      } else {
+        std::memcpy(p, MISSING.data(), MISSING.size());
+        p += MISSING.size();
+      }
+      *p++ = SEP;
+      OUT.advance(p);
+    }
+    OUT.line_end();
+    if (OUT.failed()) return false;
+  }
+  return true;
+}
+
+// A count for the TSP header: right-aligned in 4 characters, wider when it has
+// more digits (cutting it would give the reading program a wrong count).
+std::string count_field(std::int32_t N) {
+  if (N >= -999 && N <= 9999) return std::string(ISTR(static_cast<std::int16_t>(N)).view());
+  return std::to_string(N);
+}
+
+// The TSP header file: counts, then every NAME in capitals.
+MSGCODE tsp_header(const Selection& SEL, const std::string& NAME) {
+  FileOut f;
+  if (!f.open(NAME)) return CHAOPENERROR;
+  f.put("1," + count_field(SEL.n) + "," + count_field(SEL.rows) + ",2,1,1,0,0,1,\"##### \",0");
+  f.line_end();
+  f.put("1," + count_field(SEL.rows));
+  f.line_end();
+  for (int j = 0; j < SEL.n; ++j) {
+    f.put(UPSTRING(SEL.t[j]->NAME.view()).view());
+    f.line_end();
+  }
+  return f.close(CHAHEADERFILE, CHAHEADERFILE);
+}
+
+// The TSP data file: each chart's M + 1 values, one per line, "NA" when missing.
+bool tsp_data(BlockOut& OUT, const Selection& SEL) {
+  for (int j = 0; j < SEL.n; ++j) {
+    BlockCursor cur = BlockCursor::values(*SEL.t[j]);
+    for (std::int32_t i = 0; i < SEL.rows; ++i) {
+      char* p = OUT.room(EXPORTNUMBERMAX + 2);
+      double v = 0.0;
+      if (cur.next(v)) {
+        p += export_number(p, v, false);
+      } else {
+        *p++ = 'N', *p++ = 'A';
+      }
+      *p++ = '\r', *p++ = '\n';
+      OUT.advance(p);
+      if (OUT.failed()) return false;
+    }
+  }
+  return true;
+}
+
+// One MDF chart record: ENDIND in 8 characters, NAME, INFO and every value,
+// each of the last three followed by a TAB.
+bool mdf_chart(BlockOut& OUT, const TABTYPE& T) {
+  char head[16];
+  const int end = T.PDATA ? T.ENDIND : T.STARTIND - 1;  // -1: a chart without values
+  std::snprintf(head, sizeof head, "%8d", end);
+  OUT.put(head);
+  OUT.put(T.NAME.view());
+  OUT.put('\t');
+  OUT.put(T.INFO.TXT.view());
+  OUT.put('\t');
+  BlockCursor cur = BlockCursor::values(T);
+  double v = 0.0;
+  while (cur.next(v)) {
+    char* p = OUT.room(EXPORTNUMBERMAX + 1);
+    p += export_number(p, v, false);
+    *p++ = '\t';
+    OUT.advance(p);
+    if (OUT.failed()) return false;
+  }
+  return !OUT.failed();
+}
+
+// ---- CSV ------------------------------------------------------------------------
+
+// A CSV field: quoted, with doubled quotes, when it holds a separator, a quote
+// or a line break.
+void csv_field(BlockOut& OUT, std::string_view S) {
+  if (S.find_first_of(",\"\r\n") == std::string_view::npos) return OUT.put(S);
+  OUT.put('"');
+  for (char c : S) {
+    if (c == '"') OUT.put('"');
+    OUT.put(c);
+  }
+  OUT.put('"');
+}
+
+// Shortest text that reads back to V, "." as decimal mark.
+char* csv_number(char* P, double V) { return std::to_chars(P, P + 32, V).ptr; }
+
+// The time series of the runs in a selection, each read once per row.
+struct RunClocks {
+  std::array<const RunTimes*, MAXCHARTS + 1> run{};
+  std::array<BlockCursor, MAXCHARTS + 1> cur;
+  int n = 0;
+
+  explicit RunClocks(const Selection& SEL) {
+    for (int j = 0; j < SEL.n; ++j) {
+      const RunTimes* r = SEL.t[j]->times;
+      if (!r || std::find(run.begin(), run.begin() + n, r) != run.begin() + n) continue;
+      run[n] = r;
+      cur[n++] = BlockCursor::times(*SEL.t[j]);
+    }
+  }
+  // The time of the next row: that of the first run (in selection order) that
+  // recorded one; false when none did.
+  bool next(double& T) {
+    bool found = false;
+    for (int k = 0; k < n; ++k) {
+      double t = 0.0;
+      if (cur[k].next(t) && !found) T = t, found = true;
+    }
+    return found;
+  }
+};
+
+// The whole CSV table into OUT; false when writing failed.
+bool csv_table(BlockOut& OUT, const Selection& SEL) {
+  OUT.put("time");
+  for (int j = 0; j < SEL.n; ++j) {
+    OUT.put(',');
+    csv_field(OUT, SEL.t[j]->NAME.view());
+  }
+  OUT.line_end();
+  std::int32_t rows = 0;
+  for (int j = 0; j < SEL.n; ++j) rows = std::max(rows, chart_length(*SEL.t[j]));
+  std::array<BlockCursor, MAXCHARTS + 1> cur;
+  for (int j = 0; j < SEL.n; ++j) cur[j] = BlockCursor::values(*SEL.t[j]);
+  RunClocks clocks(SEL);
+  for (std::int32_t i = 0; i < rows; ++i) {
+    char* p = OUT.room(32);
+    double v = 0.0;
+    if (clocks.next(v)) p = csv_number(p, v);
+    OUT.advance(p);
+    for (int j = 0; j < SEL.n; ++j) {
+      p = OUT.room(33);
+      *p++ = ',';
+      if (cur[j].next(v)) p = csv_number(p, v);
+      OUT.advance(p);
+    }
+    OUT.line_end();
+    if (OUT.failed()) return false;
+  }
+  return OUT.flush();
+}
+
+}  // namespace
+
+void set_delim_comma(ChartExportOptions& OPT, bool ON) {
+  OPT.GDELIMCOMMA = ON;
+  OPT.GVALDELIM = ON ? ',' : '\t';
+}
+
+std::string_view chart_file_pattern(CHIOMODETYPE MODE) {
+  switch (MODE) {
+    case CHEXCEL:
+      return "*.xls";
+    case CHTSP:
+      return "*.h";
+    case CHASCII:
+      return "*.txt";
+    case CHMDF:
+      return "*.mdf";
+    default:
+      return {};
+  }
+}
+
+std::size_t export_number(char* OUT, double V, bool COMMA) {
+  if (!std::isfinite(V)) return non_finite(OUT, V);
+  const std::size_t n = in_fixed_range(V) ? fixed10(OUT, V) : long_exp(OUT, V);
+  if (COMMA) decimal_comma(OUT, n);
+  return n;
+}
+
+std::size_t clipboard_number(char* OUT, double V, bool COMMA) {
+  if (!std::isfinite(V)) return non_finite(OUT, V);
+  std::size_t n;
+  if (V == 0) {
+    std::memcpy(OUT, "0.0", 3);
+    n = 3;
+  } else if (in_fixed_range(V)) {
+    n = fixed10(OUT, V);
+    while (OUT[n - 1] == '0') --n;
+    if (OUT[n - 1] == '.') OUT[n++] = '0';
+  } else {
+    n = long_exp(OUT, V);
+  }
+  if (COMMA) decimal_comma(OUT, n);
+  return n;
+}
+
+void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
+                      const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const Selection sel(CTAB, HOWMUCH);
+  FileOut f;
+  if (!f.open(FNAME)) {
+    GERROR = CHAOPENERROR;
+    return;
+  }
+  sel.remember(FNAME);
+  if (OPT.GVAR)
+    names_line(f, sel, false, '\t');
+  else
+    f.line_end();
+  names_line(f, sel, true, '\t');
+  if (!table_rows(f, sel, OPT.GCOMMA, " ", '\t')) {
+    GERROR = CHANOSPACE;
+    return;
+  }
+  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  if (code != ERROK) GERROR = code;
+}
+
+std::string_view tsp_base_name(std::string_view FNAME) {
+  const std::size_t slash = FNAME.find_last_of("/\\");
+  const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = FNAME.rfind('.');
+  if (dot == std::string_view::npos || dot < from) return FNAME;
+  return FNAME.substr(0, dot);
+}
+
+void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
+                    const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  (void)OPT;  // TSP reads "." only and always gets every name
+  const Selection sel(CTAB, HOWMUCH);
+  const std::string base(tsp_base_name(FNAME));
+  MSGCODE code = tsp_header(sel, base + ".H");
+  if (code == ERROK || code == CHAHEADERFILE) sel.remember(base);
+  if (code != ERROK) {
+    GERROR = code;
+    return;
+  }
+  FileOut f;
+  if (!f.open(base)) {
+    GERROR = CHAOPENERROR;
+    return;
+  }
+  if (!tsp_data(f, sel)) {
+    GERROR = CHANOSPACE;
+    return;
+  }
+  code = f.close(CHANOSPACE, CHANOTCLOSED);
+  if (code != ERROK) GERROR = code;
+}
+
+void CHARTTOFILEASCII(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
+                      const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const Selection sel(CTAB, HOWMUCH);
+  FileOut f;
+  if (!f.open(FNAME)) {
+    GERROR = CHAOPENERROR;
+    return;
+  }
+  sel.remember(FNAME);
+  if (OPT.GVAR) {
+    names_line(f, sel, false, OPT.GVALDELIM);
+    names_line(f, sel, true, OPT.GVALDELIM);
+  } else {
+    f.line_end();
+    f.line_end();
+  }
+  if (!table_rows(f, sel, OPT.GCOMMA, "****", OPT.GVALDELIM)) {
+    GERROR = CHANOSPACE;
+    return;
+  }
+  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  if (code != ERROK) GERROR = code;
+}
+
+void CHARTTOFILEMDF(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
+                    const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  (void)OPT;  // the record file always uses "."
+  const Selection sel(CTAB, HOWMUCH);
+  FileOut f;
+  if (!f.open(FNAME)) {
+    GERROR = CHAOPENERROR;
+    return;
+  }
+  sel.remember(FNAME);
+  std::string head = "ZORVEK1.6 /A/L/C=" + count_field(sel.n) + "/D=09";
+  head.resize(std::max<std::size_t>(head.size(), 32), ' ');
+  f.put(head);
+  for (int j = 0; j < sel.n; ++j) {
+    if (!mdf_chart(f, *sel.t[j])) {
+      GERROR = CHANOSPACE;
+      return;
+    }
+  }
+  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  if (code != ERROK) GERROR = code;
+}
+
+MSGCODE write_charts_csv(std::ostream& OUT, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const Selection sel(CTAB, HOWMUCH);
+  StreamOut out(OUT);
+  return csv_table(out, sel) ? ERROK : CHANOSPACE;
+}
+
+MSGCODE write_charts_csv_file(std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const Selection sel(CTAB, HOWMUCH);
+  FileOut f;
+  if (!f.open(FNAME)) return CHAOPENERROR;
+  sel.remember(FNAME);
+  if (!csv_table(f, sel)) return CHANOSPACE;
+  return f.close(CHANOSPACE, CHANOTCLOSED);
+}
+
+}  // namespace zv
