@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace zv {
 
@@ -17,6 +19,7 @@ namespace {
 // True for the letter of the exponent in either case.
 bool is_exp_letter(char c) { return c == 'E' || c == 'e'; }
 
+// True for a decimal digit.
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads S as an optionally signed decimal 32-bit integer; false when S is not one.
@@ -243,7 +246,7 @@ DGLSTYPE PREPDIGSTR(double D, std::int16_t MAXC) {
   if (!std::isfinite(D)) return pad_left(non_finite_word(D), MAXC + 1L);
   const bool neg = D < 0;
   D = std::fabs(D);
-  // Computed as the 80-bit original did: 1000 gives 3, where doubles give 2.
+  // In extended precision, so that 1000 gives 3 (doubles would give 2.9999...).
   const long double lg = std::log(static_cast<long double>(D)) / std::log(10.0L);
   const int e = static_cast<int>(std::trunc(lg));
   if (std::abs(e) > MAXC - 4) return BUILDEXPSTR(D, MAXC, neg);
