@@ -1,0 +1,319 @@
+#include "simulation/evaluator.h"
+
+#include <cmath>
+
+#include "model/stack_reader.h"
+#include "model/zvmath.h"
+#include "support/messages.h"
+#include "support/random_values.h"
+
+// One pass from left to right over the postfix elements, with the operands not yet
+// used on a small stack. An operand is pushed as its element and fetched only when
+// an operator takes it, the right one before the left one, so lazy function values
+// and random draws happen in the same order as when the leftmost pending operator
+// is looked for again and again; the work is linear and nothing is copied.
+
+namespace zv {
+namespace {
+
+// Operand stack bound: an expression has at most CSSIZE + 1 elements.
+constexpr int kStackSize = CSSIZE + 1;
+// The quotient guard: a divisor below 1 in magnitude may not lift the dividend past this.
+constexpr double kBound = 1e300;
+// Value of a derivative reference, which has no meaning inside a formula.
+constexpr double kDerivativeValue = 99.0;
+
+// An operand not yet used: an element of the expression still to be fetched, or
+// (ELEM empty) the value of an operator already applied.
+struct Pending {
+  const CSELETYPE* ELEM;
+  double VALUE;
+};
+
+struct OperandStack {
+  Pending slot[kStackSize];  // left uninitialised: only slots below top are read
+  int top = 0;
+};
+
+// Arity of operator codes 128..147, in code order (0: no operator).
+constexpr signed char kArity[] = {
+    2, 2, 2, 2, 2,     // CMAL CPLUS CDURCH CMINUS CHOCH
+    1, 1, 1, 1, 1, 1,  // CSIN CCOS CABS CSQRT CRND CUMIN
+    1, 1, 1,           // CLN CLG CTRNC
+    2, 2, 1, 2, 1, 2,  // CMAX CMIN CSGN CIEXP CDX CRANGE
+};
+
+// GRESNAME becomes "[" NAME "]": the item a message about this evaluation names.
+void set_resname(STR32& GRESNAME, std::string_view name) {
+  GRESNAME = name;
+  PREPRESNAME(GRESNAME);
+}
+
+// X rounded to the nearest integer, ties to the even one; whole doubles of any size
+// pass unchanged, so a value beyond the 32-bit range cannot stop the program.
+double round_half_even(double x) {
+  double r = std::round(x);
+  if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
+  return r + 0.0;  // an integer has no sign of its own: -0.0 becomes 0.0
+}
+
+// X truncated toward zero, as rnd above for large values.
+double truncate_toward_zero(double x) { return std::trunc(x) + 0.0; }
+
+// L / R with the divisor checks of the system.
+double divide(MSGCODE& MATHERR, double R, double L) {
+  if (R == 0.0) {
+    MATHERR = MATDIVBYZERO;
+    return 0.0;
+  }
+  if (std::fabs(R) < 1.0 && std::fabs(R) * kBound < std::fabs(L)) {
+    MATHERR = MATDIVOFLOW;
+    return 0.0;
+  }
+  return L / R;
+}
+
+// L ^ R for a base that is not negative.
+double power(MSGCODE& MATHERR, double LNMAX, double R, double L) {
+  if (L == 0.0) return 0.0;
+  if (L > 0.0) return HOCH(MATHERR, LNMAX, L, R);
+  MATHERR = MATWRONGEXP;
+  return 0.0;
+}
+
+// A function of one argument that refuses arguments at or below zero.
+double logarithm(MSGCODE& MATHERR, double R, bool decimal) {
+  if (R <= 0.0) {
+    MATHERR = MATNEGLOG;
+    return 0.0;
+  }
+  return decimal ? LG(R) : std::log(R);
+}
+
+// Square root, refused for negative arguments.
+double square_root(MSGCODE& MATHERR, double R) {
+  if (R < 0.0) {
+    MATHERR = MATNEGSQRT;
+    return 0.0;
+  }
+  return std::sqrt(R);
+}
+
+// The value of one of the named system constants.
+double system_constant(const ZVDATA& zv, SYSVALTYPE which) {
+  switch (which) {
+    case DELTATIME:
+      return static_cast<double>(zv.SYSDT);
+    case ACTUALTIME:
+      return static_cast<double>(zv.SYSAT);
+    case SYSTEME:
+      return std::exp(1.0);
+    case SYSTEMPI:
+      return static_cast<double>(SYSPI);
+    case SYSTEMSTEP:
+      return static_cast<double>(zv.SYSSTEP);
+  }
+  return 0.0;
+}
+
+// The held draw of a random variable, drawn now if this step has none yet.
+double random_value(ZVDATA& zv, RANDDESCR& r) {
+  if (!r.RDONE) {
+    r.RVAL = DISPATCHRANDOM(zv, &r);
+    r.RDONE = true;
+  }
+  return r.RVAL;
+}
+
+// The compiled equation of variable K, or empty for an index without equation slot.
+const CSTABTYPE* equation_of(const MODDESCR& m, int k) {
+  return k <= MAXDGL ? m.CSPTAB[k] : nullptr;
+}
+
+// Computes function variable K now (nested evaluation), marks it done and stores it.
+void compute_lazily(ZVDATA& zv, MODDESCR& m, int k, SVECTORTYPE& SV) {
+  VARDESCRTYPE& v = m.VDESCR[k];
+  v.RECURSIV = true;
+  const double x = CALCRPN(zv, equation_of(m, k), SV);
+  v.RECURSIV = false;
+  v.YETDONE = true;
+  if (zv.GISSTARTVAL) v.VSTART.DIG = x;
+  SV[k] = x;
+}
+
+// The value of variable number IDNR, computed first when it is a function not yet done.
+double variable_value(ZVDATA& zv, std::int16_t IDNR, SVECTORTYPE& SV, bool& USED) {
+  MODDESCR& m = *zv.GMOD;
+  const int k = (IDNR >= 0 && IDNR <= MAXVAR) ? m.CVTAB[IDNR] : -1;
+  if (k < 0 || k > MAXVAR) {
+    zv.MATHERR = ERRINVRPN;  // a number no compiler hands out
+    return 0.0;
+  }
+  VARDESCRTYPE& v = m.VDESCR[k];
+  if (!v.YETDONE) {
+    if (v.RECURSIV) {  // met again while being computed: the definitions form a cycle
+      set_resname(zv.GRESNAME, v.NAME.view());
+      zv.MATHERR = ERRINVREDEF;
+      zv.GDGL = static_cast<std::int16_t>(k);
+      USED = false;
+      return 0.0;
+    }
+    compute_lazily(zv, m, k, SV);
+  }
+  if (v.VATTR == ARAND && v.RANDPTR) return random_value(zv, *v.RANDPTR);
+  return SV[k];
+}
+
+// Takes the operand on top of ST and fetches its value into OUT; an element that
+// met a cycle stays on the stack, so a second fetch finds it again.
+void take(ZVDATA& zv, OperandStack& st, SVECTORTYPE& SV, double& out) {
+  Pending& p = st.slot[st.top - 1];
+  if (!p.ELEM) {
+    out = p.VALUE;
+    --st.top;
+    return;
+  }
+  bool used = true;
+  out = fetch_operand(zv, *p.ELEM, SV, used);
+  if (used) --st.top;
+}
+
+// Applies the operator OP to the operands on top of ST; false when it lacks them
+// or is no operator at all (a compiler never hands out such an expression).
+bool apply_on_stack(ZVDATA& zv, std::int16_t op, OperandStack& st, SVECTORTYPE& SV,
+                    double& result) {
+  const int arity = operator_arity(op);
+  if (op == CDX && st.top == 0) {  // a derivative reference opening the expression
+    result = kDerivativeValue;
+    return true;
+  }
+  if (arity == 0 || st.top < arity) return false;
+  double R = 0.0, L = 0.0;
+  take(zv, st, SV, R);
+  if (arity == 2) take(zv, st, SV, L);
+  result = apply_operator(zv.MATHERR, zv.LNMAX, op, R, L);
+  return true;
+}
+
+// Evaluates an expression of more than one element; MATHERR is 0 on entry.
+double run_operators(ZVDATA& zv, const CSTABTYPE& cs, SVECTORTYPE& SV) {
+  OperandStack st;
+  const int last = cs.CSLAST;
+  for (int i = 0; i <= last; ++i) {
+    const CSELETYPE& e = cs.CSTCK[i];
+    if (e.OPTYPE != OPERATOR) {
+      if (e.ACTIV) st.slot[st.top++] = Pending{&e, 0.0};
+      continue;
+    }
+    double v = 0.0;
+    if (!apply_on_stack(zv, e.OP, st, SV, v)) break;
+    if (e.ACTIV) st.slot[st.top++] = Pending{nullptr, v};
+    if (zv.MATHERR != ERROK || i == last) return v;
+  }
+  zv.MATHERR = ERRINVRPN;  // no operator at CSLAST, or one without its operands
+  return 0.0;
+}
+
+// Evaluates a one-element expression: the operand itself, fetched even after an error.
+double single_operand(ZVDATA& zv, const CSELETYPE& e, SVECTORTYPE& SV) {
+  if (!e.ACTIV || e.OPTYPE == OPERATOR) {
+    zv.MATHERR = ERRINVRPN;
+    return 0.0;
+  }
+  bool used = true;
+  return fetch_operand(zv, e, SV, used);
+}
+
+}  // namespace
+
+int operator_arity(std::int16_t op) {
+  if (op < CMAL || op > CRANGE) return 0;
+  return kArity[op - CMAL];
+}
+
+double apply_operator(MSGCODE& MATHERR, double LNMAX, std::int16_t op, double R, double L) {
+  switch (op) {
+    case CMAL:
+      return MUL(MATHERR, R, L);
+    case CPLUS:
+      return ADD(MATHERR, R, L);
+    case CDURCH:
+      return divide(MATHERR, R, L);
+    case CMINUS:
+      return SUB(MATHERR, L, R);
+    case CHOCH:
+      return power(MATHERR, LNMAX, R, L);
+    case CSIN:
+      return std::sin(R);
+    case CCOS:
+      return std::cos(R);
+    case CABS:
+      return std::fabs(R);
+    case CSQRT:
+      return square_root(MATHERR, R);
+    case CRND:
+      return round_half_even(R);
+    case CUMIN:
+      return 0.0 - R;
+    case CLN:
+      return logarithm(MATHERR, R, false);
+    case CLG:
+      return logarithm(MATHERR, R, true);
+    case CTRNC:
+      return truncate_toward_zero(R);
+    case CMAX:
+      return MAXDOUBLE(R, L);
+    case CMIN:
+      return MINDOUBLE(R, L);
+    case CSGN:
+      return R >= 0.0 ? 1.0 : -1.0;
+    case CIEXP:
+      return L == 0.0 ? 0.0 : IHOCH(MATHERR, LNMAX, L, R);
+    case CDX:
+      return kDerivativeValue;
+    case CRANGE:
+      return ADD(MATHERR, R, L) / 2.0;
+    default:
+      return 0.0;
+  }
+}
+
+double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED) {
+  USED = true;
+  switch (E.OPTYPE) {
+    case CONSTANT:
+      return E.CVAL;
+    case SYSCONST:
+      return system_constant(zv, E.SYSVAL);
+    case OPERAND:
+      return variable_value(zv, E.IDNR, SV, USED);
+    default:
+      return 0.0;
+  }
+}
+
+double CALCRPN(ZVDATA& zv, const CSTABTYPE* CP, SVECTORTYPE& SV) {
+  if (!CP) {
+    zv.GERROR = CSTCOMSTACKNIL;
+    DOMESSAGE(zv, CSTCOMSTACKNIL, "", SEVERE);
+    return 0.0;
+  }
+  set_resname(zv.GRESNAME, CP->RESNAME.view());
+  const int last = CP->CSLAST;
+  double result = 0.0;
+  if (last < 0 || last > CSSIZE) {
+    zv.MATHERR = ERRINVRPN;
+  } else if (last == 0) {
+    result = single_operand(zv, CP->CSTCK[0], SV);
+  } else if (zv.MATHERR == ERROK) {
+    result = run_operators(zv, *CP, SV);
+  }
+  return zv.MATHERR != ERROK ? 0.0 : result;
+}
+
+bool GOON(ZVDATA& zv) {
+  if (zv.MATHERR != ERROK) zv.GERROR = zv.MATHERR;
+  return zv.GERROR == ERROK;
+}
+
+}  // namespace zv
