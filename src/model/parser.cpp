@@ -55,6 +55,13 @@ const Keyword* keyword_of(TOKENTYPE T) {
   return nullptr;
 }
 
+// Keyword entry spelled NAME (in capitals), or null for ordinary names.
+const Keyword* keyword_named(std::string_view NAME) {
+  for (const auto& kw : kKeywords)
+    if (kw.text == NAME) return &kw;
+  return nullptr;
+}
+
 // Characters that end a name or number.
 bool is_terminator(char c) {
   constexpr std::string_view kTerminators = " #()*+,-/:;<=>[]^{}";
@@ -63,50 +70,15 @@ bool is_terminator(char c) {
 
 // Token of a single-character operator, or NILTOKEN when c is none.
 TOKENTYPE operator_char_token(char c) {
-  switch (c) {
-    case '+':
-      return PLUS;
-    case '-':
-      return MINUS;
-    case '*':
-      return MAL;
-    case '/':
-      return DURCH;
-    case '(':
-      return KAUF;
-    case ')':
-      return KZU;
-    case ',':
-      return COMMA;
-    case '^':
-      return THOCH;
-    default:
-      return NILTOKEN;
-  }
+  constexpr std::string_view kChars = "+-*/(),^";
+  constexpr TOKENTYPE kTokens[] = {PLUS, MINUS, MAL, DURCH, KAUF, KZU, COMMA, THOCH};
+  const std::size_t i = kChars.find(c);
+  return i == std::string_view::npos ? NILTOKEN : kTokens[i];
 }
 
-// Tokens after which a unary minus applies to a whole summand.
-bool starts_minus_summand(TOKENTYPE T) {
-  switch (T) {
-    case THOCH:
-    case TSIN:
-    case TCOS:
-    case TLN:
-    case TLG:
-    case TSGN:
-    case TRANGE:
-    case TSQRT:
-    case TABS:
-    case TRND:
-    case TTRNC:
-    case KAUF:
-    case TMIN:
-    case TMAX:
-      return true;
-    default:
-      return false;
-  }
-}
+// Tokens after which a unary minus applies to a whole summand: "(" and every
+// function keyword except IEXP.
+bool starts_minus_summand(TOKENTYPE T) { return T == KAUF || (T != TIEXP && keyword_of(T)); }
 
 // T in capitals; only the ASCII letters a to z are raised.
 STR12 upper_ascii(const STR12& T) {
@@ -186,10 +158,7 @@ TOKENTYPE RpnCompiler::read_name() {
   TOKENNAME = FST.view().substr(static_cast<std::size_t>(SI - 1), static_cast<std::size_t>(J));
   XTOKENNAME = upper_ascii(TOKENNAME);
   TOKENTYPE T = IDENT;
-  const Keyword* kw = nullptr;
-  for (const auto& k : kKeywords)
-    if (k.text == XTOKENNAME.view()) kw = &k;
-  if (kw) {
+  if (const Keyword* kw = keyword_named(XTOKENNAME)) {
     T = kw->token;
   } else if (!CHECKIDENT(XTOKENNAME) || postfix_operator_code(TOKENNAME) != 0) {
     // A name spelled like an operator of the postfix form would be read as that operator.
