@@ -9,6 +9,8 @@
 
 namespace zv {
 
+struct ZVDATA;
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -28,6 +30,9 @@ class Host {
   virtual std::uint32_t tick_count() { return 0; }
   // The results table has new rows to show.
   virtual void redraw_results() {}
+  // The interrupt dialog of a running simulation, opened by a "$BREAK" policy: it
+  // may set zv.SIMMODE to USERSTOP and edit the state held in zv.GMOD->MYVEC.
+  virtual void interrupt_run(ZVDATA& zv) { (void)zv; }
 };
 
 // A host with no user: messages are dropped and time does not pass.
