@@ -110,8 +110,8 @@ std::string exact_parameter_text(double v) {
 // with an exponent, an exponent form that keeps its value.
 std::string parameter_text(const DIGDOUBLE& d) {
   if (d.EXPO) return exact_parameter_text(d.DIG);
-  const std::string_view fixed = DIGSTR(d).view();
-  return std::string(fixed.substr(0, kFixedChars));
+  const STR32 fixed = DIGSTR(d);
+  return std::string(fixed.view().substr(0, kFixedChars));
 }
 
 }  // namespace
