@@ -1,0 +1,74 @@
+// Handlers of TMAIN whose work arrives with the list windows, the function bar,
+// the dialogs and the model, simulation, policy and chart commands. Each is bound
+// in the command table already and does nothing yet; each is marked PENDING.
+#include "ui/main_frame.h"
+
+namespace zv::ui {
+
+// PENDING(clipboard commands): copy model, charts, last run.
+void TMAIN::WMODCOPY() {}
+void TMAIN::WCHARTCOPY() {}
+void TMAIN::WSIMCOPY() {}
+
+// PENDING(model commands): new, load, change, save, save as, write, recent models.
+void TMAIN::MMODNEW() {}
+void TMAIN::MMODLOAD() {}
+void TMAIN::MMODCHGN() {}
+void TMAIN::MMODSAVE() {}
+void TMAIN::MMODSAVEAS() {}
+void TMAIN::MMODWRITE() {}
+void TMAIN::MMODOLD1() {}
+void TMAIN::MMODOLD2() {}
+void TMAIN::MMODOLD3() {}
+void TMAIN::MMODOLD4() {}
+void TMAIN::MODELKERNEL() {}
+
+// PENDING(model file): until the model file exists nothing is written, so a save
+// must fail visibly rather than let the caller believe the model is safe.
+void TMAIN::SAVEMODEL(const FILENAMETYPE& name) {
+  (void)name;
+  zv().GERROR = ERRMODSAVE;
+}
+
+// PENDING(policy commands): conditions, value changes, equation changes, check.
+void TMAIN::PSYSCOND() {}
+void TMAIN::PIFVAL() {}
+void TMAIN::PIFDGL() {}
+void TMAIN::PIFCHECK() {}
+
+// PENDING(simulation commands): options, start, range check, error norm,
+// change value, halt, start-value edit and the interrupt dialog.
+void TMAIN::SSIMOPT() {}
+void TMAIN::SSIMGO() {}
+void TMAIN::RRANGE() {}
+void TMAIN::RNORM() {}
+void TMAIN::RCHANGE() {}
+void TMAIN::RSTOP() {}
+void TMAIN::SVALCHANGE() {}
+void TMAIN::DOSIMABORT() {}
+
+// PENDING(chart commands): save, delete, info.
+void TMAIN::CCHSAVE() {}
+void TMAIN::CCHDEL() {}
+void TMAIN::CCHINFO() {}
+
+// PENDING(information box).
+void TMAIN::INFOPROC() {}
+
+// PENDING(list windows): open each window, arrange, repaint from the model.
+void TMAIN::WOPENFUNC() {}
+void TMAIN::WOPENSVAL() {}
+void TMAIN::WOPENCOND() {}
+void TMAIN::WOPENVAL() {}
+void TMAIN::WOPENDGL() {}
+void TMAIN::WOPENRES() {}
+void TMAIN::WOPTIMIZE() {}
+void TMAIN::UPDATECHILDREN() {}
+
+// PENDING(function bar): show or hide it.
+void TMAIN::SHOWTOOL() {}
+
+// PENDING(configuration): WRITECONFIG goes here, before the frame is gone.
+void TMAIN::DONE() {}
+
+}  // namespace zv::ui

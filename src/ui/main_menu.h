@@ -1,0 +1,16 @@
+// The menu resource "UIO" of the frame: seven popups with their command ids and texts.
+#pragma once
+
+#include "platform/window_types.h"
+
+namespace zv::ui {
+
+// Popup that lists the document windows (the Window menu).
+inline constexpr int WINDOW_MENU_POPUP = 5;
+// Popup that receives the recent model files.
+inline constexpr int MODEL_MENU_POPUP = 0;
+
+// The menu "UIO" as the frame loads it.
+platform::MenuSpec UIO_MENU();
+
+}  // namespace zv::ui
