@@ -83,6 +83,7 @@ struct ZVDATA {
   // ---- Recent model files (read from and written to "ZV.CFG") ----
   FILENAMETYPE OLDMOD[MAXOLD + 1];  // index 0 is the most recent
   std::int16_t GOLDMOD = -1;        // index of the last entry in use; -1 when empty
+  STR255 XGPATH;                    // start folder, where "ZV.CFG" is written back; empty: not saved
 
   // ---- Texts ----
   STR10 VERSIONSTR = "1.6";
