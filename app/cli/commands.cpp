@@ -13,6 +13,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"formula", cmd_formula, "formula 'TEXT'          compile a formula and print its postfix form"},
+    {"eval", cmd_eval, "eval 'TEXT' [NAME=VALUE ...]  evaluate a formula once and print its value"},
 };
 
 void print_usage(std::ostream& os) {

@@ -17,5 +17,6 @@ bool is_batch_invocation(const Args& args);
 
 // Subcommands; each takes the arguments after its own name.
 int cmd_formula(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_eval(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zv::cli
