@@ -48,9 +48,9 @@ TEST(ExportNumber, FormsAndBounds) {
       {-1234.5678, false, "-1234.5678000000"},
       {0.0, false, " 0.00000000000000E+0000"},
       {-2.5e9, false, "-2.50000000000000E+0009"},
-      {1e8, false, " 1.00000000000000E+0008"},  // upper bound is exclusive
+      {1e8, false, " 1.00000000000000E+0008"},      // upper bound is exclusive
       {99999999.99, false, "99999999.9899999946"},  // 18 digits of the double
-      {1e-8, false, "0.0000000100"},  // lower bound is inclusive
+      {1e-8, false, "0.0000000100"},                // lower bound is inclusive
       {-1e-8, false, "-0.0000000100"},
       {9.9e-9, false, " 9.90000000000000E-0009"},
       {1e-300, false, " 1.00000000000000E-0300"},
@@ -71,10 +71,14 @@ TEST(ClipboardNumber, FormsAndBounds) {
     bool comma;
     const char* want;
   } cases[] = {
-      {0.0, false, "0.0"},         {-0.0, false, "0.0"},
-      {1.5, false, "1.5"},         {2.0, false, "2.0"},
-      {-0.125, false, "-0.125"},   {0.25, true, "0,25"},
-      {1e-8, false, "0.00000001"}, {1e9, false, " 1.00000000000000E+0009"},
+      {0.0, false, "0.0"},
+      {-0.0, false, "0.0"},
+      {1.5, false, "1.5"},
+      {2.0, false, "2.0"},
+      {-0.125, false, "-0.125"},
+      {0.25, true, "0,25"},
+      {1e-8, false, "0.00000001"},
+      {1e9, false, " 1.00000000000000E+0009"},
       {1e-9, false, " 1.00000000000000E-0009"},
       {-2.5e9, true, "-2,50000000000000E+0009"},
   };
@@ -87,7 +91,7 @@ TEST(ExportNumber, AgreesWithTheNumberForms) {
   std::mt19937_64 rng(20261212);
   std::uniform_real_distribution<double> mant(1.0, 10.0);
   std::uniform_int_distribution<int> expo(-12, 12);
-  std::vector<double> values = {0.5, 0.05, 123456.7890123455, 1.00000000005, 0.00000000995,
+  std::vector<double> values = {0.5,  0.05, 123456.7890123455,      1.00000000005, 0.00000000995,
                                 4.35, 1e15, 1.7976931348623157e308, 5e-324};
   for (int i = 0; i < 20000; ++i) {
     values.push_back(mant(rng) * std::pow(10.0, expo(rng)) * (i % 2 ? -1 : 1));
@@ -184,8 +188,10 @@ TEST(TspBaseName, ExtensionOfTheLastComponentOnly) {
   const struct {
     const char* name;
     const char* base;
-  } cases[] = {{"RUN1.DAT", "RUN1"},         {"RUN1", "RUN1"},
-               {"dir.x/RUN1", "dir.x/RUN1"}, {"dir.x\\RUN1.a.b", "dir.x\\RUN1.a"},
+  } cases[] = {{"RUN1.DAT", "RUN1"},
+               {"RUN1", "RUN1"},
+               {"dir.x/RUN1", "dir.x/RUN1"},
+               {"dir.x\\RUN1.a.b", "dir.x\\RUN1.a"},
                {"/tmp/r.h", "/tmp/r"}};
   for (const auto& k : cases) EXPECT_EQ(tsp_base_name(k.name), k.base) << k.name;
 }
@@ -220,7 +226,8 @@ TEST_F(ChartExportTest, LongChartsAreWrittenWhole) {
 
   CHARTTOFILETSP(opt, err, dir.file("big.dat"), one, 1);
   EXPECT_EQ(err, ERROK);
-  EXPECT_EQ(read_bytes(dir.file("big.H")), "1,   1,40000,2,1,1,0,0,1,\"##### \",0\r\n1,40000\r\nBIG\r\n");
+  EXPECT_EQ(read_bytes(dir.file("big.H")),
+            "1,   1,40000,2,1,1,0,0,1,\"##### \",0\r\n1,40000\r\nBIG\r\n");
   const std::string data = read_bytes(dir.file("big"));
   EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), n);
   EXPECT_NE(data.find("\r\n39999.0000000000\r\n"), std::string::npos);
@@ -253,8 +260,8 @@ TEST_F(ChartExportTest, FileThatCannotBeCreatedIsReportedAndKeepsFname) {
   const std::string plain = dir.file("plain");
   std::ofstream(plain) << "x";
   const std::string bad = plain + "/sub.xls";  // a folder that is a file
-  using Exporter = void (*)(const ChartExportOptions&, MSGCODE&, std::string_view,
-                            const TPARRAY&, std::int16_t);
+  using Exporter =
+      void (*)(const ChartExportOptions&, MSGCODE&, std::string_view, const TPARRAY&, std::int16_t);
   for (Exporter e : {Exporter{CHARTTOFILEEXCEL}, Exporter{CHARTTOFILETSP},
                      Exporter{CHARTTOFILEASCII}, Exporter{CHARTTOFILEMDF}}) {
     err = ERROK;
@@ -266,8 +273,8 @@ TEST_F(ChartExportTest, FileThatCannotBeCreatedIsReportedAndKeepsFname) {
 }
 
 TEST_F(ChartExportTest, FullDiskIsReported) {
-  using Exporter = void (*)(const ChartExportOptions&, MSGCODE&, std::string_view,
-                            const TPARRAY&, std::int16_t);
+  using Exporter =
+      void (*)(const ChartExportOptions&, MSGCODE&, std::string_view, const TPARRAY&, std::int16_t);
   for (Exporter e :
        {Exporter{CHARTTOFILEEXCEL}, Exporter{CHARTTOFILEASCII}, Exporter{CHARTTOFILEMDF}}) {
     err = ERROK;
