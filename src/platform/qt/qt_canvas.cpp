@@ -1,0 +1,103 @@
+#include "platform/qt/qt_canvas.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+#include "platform/qt/qt_text.h"
+
+namespace zv::platform::qt {
+namespace {
+
+// Names of the old Windows fonts and what stands in for them here.
+QString family_for(const std::string& family) {
+  if (family == "helv" || family == "Helv" || family == "MS Sans Serif") return "Helvetica";
+  return QString::fromStdString(family);
+}
+
+}  // namespace
+
+QtCanvas::QtCanvas() : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
+
+void QtCanvas::attach(QPainter* painter) {
+  painter_ = painter;
+  apply();
+}
+
+void QtCanvas::apply() {
+  if (!painter_) return;
+  painter_->setPen(QPen(to_qcolor(pen_), pen_width_));
+  painter_->setBrush(QBrush(to_qcolor(brush_)));
+  painter_->setFont(font_);
+}
+
+void QtCanvas::set_pen(Rgb colour, int width) {
+  pen_ = colour;
+  pen_width_ = width;
+  apply();
+}
+
+void QtCanvas::set_brush(Rgb colour) {
+  brush_ = colour;
+  apply();
+}
+
+void QtCanvas::set_font(const FontSpec& font) {
+  if (font.family.empty()) {
+    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  } else {
+    font_ = QFont(family_for(font.family));
+    if (font.pixel_height > 0) font_.setPixelSize(font.pixel_height);
+    font_.setWeight(static_cast<QFont::Weight>(font.weight));
+  }
+  apply();
+}
+
+void QtCanvas::rectangle(int left, int top, int right, int bottom) {
+  if (!painter_ || right <= left || bottom <= top) return;
+  // The pen strokes inside the right and bottom edges, which are excluded.
+  painter_->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
+}
+
+void QtCanvas::move_to(int x, int y) {
+  x_ = x;
+  y_ = y;
+}
+
+void QtCanvas::line_to(int x, int y) {
+  if (painter_) painter_->drawLine(x_, y_, x, y);
+  move_to(x, y);
+}
+
+void QtCanvas::set_pixel(int x, int y, Rgb colour) {
+  if (!painter_) return;
+  painter_->save();
+  painter_->setPen(QPen(to_qcolor(colour), 1));
+  painter_->drawPoint(x, y);
+  painter_->restore();
+}
+
+void QtCanvas::text_out(int x, int y, std::string_view text) {
+  if (!painter_) return;
+  painter_->save();
+  painter_->setPen(to_qcolor(text_));
+  painter_->setBackgroundMode(Qt::OpaqueMode);
+  painter_->setBackground(QBrush(to_qcolor(background_)));
+  painter_->drawText(x, y + QFontMetrics(font_).ascent(), to_qt(text));
+  painter_->restore();
+}
+
+void QtCanvas::invert_rect(int left, int top, int right, int bottom) {
+  if (!painter_ || right <= left || bottom <= top) return;
+  painter_->save();
+  painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter_->fillRect(QRect(left, top, right - left, bottom - top), Qt::white);
+  painter_->restore();
+}
+
+int QtCanvas::char_height() const { return QFontMetrics(font_).height(); }
+
+int QtCanvas::text_width(std::string_view text) const {
+  return QFontMetrics(font_).horizontalAdvance(to_qt(text));
+}
+
+}  // namespace zv::platform::qt
