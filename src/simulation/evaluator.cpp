@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "model/stack_reader.h"
 #include "model/zvmath.h"
 #include "support/messages.h"
 #include "support/random_values.h"
@@ -43,10 +42,12 @@ constexpr signed char kArity[] = {
     2, 2, 1, 2, 1, 2,  // CMAX CMIN CSGN CIEXP CDX CRANGE
 };
 
-// GRESNAME becomes "[" NAME "]": the item a message about this evaluation names.
+// GRESNAME becomes "[" NAME "]" (as PREPRESNAME makes it, without its scratch copy,
+// since every evaluation does this).
 void set_resname(STR32& GRESNAME, std::string_view name) {
-  GRESNAME = name;
-  PREPRESNAME(GRESNAME);
+  GRESNAME = "[";
+  GRESNAME += name;
+  GRESNAME += "]";
 }
 
 // X rounded to the nearest integer, ties to the even one; whole doubles of any size
@@ -164,18 +165,45 @@ double variable_value(ZVDATA& zv, std::int16_t IDNR, SVECTORTYPE& SV, bool& USED
   return SV[k];
 }
 
+// The value of a variable that needs no computation and no draw, the common case;
+// false when the full fetch must be made.
+inline bool plain_variable(const ZVDATA& zv, const CSELETYPE& e, const SVECTORTYPE& SV,
+                           double& out) {
+  if (e.OPTYPE != OPERAND || e.IDNR < 0 || e.IDNR > MAXVAR) return false;
+  const MODDESCR& m = *zv.GMOD;
+  const int k = m.CVTAB[e.IDNR];
+  if (k < 0 || k > MAXVAR) return false;
+  const VARDESCRTYPE& v = m.VDESCR[k];
+  if (!v.YETDONE || v.VATTR == ARAND) return false;
+  out = SV[k];
+  return true;
+}
+
 // Takes the operand on top of ST and fetches its value into OUT; an element that
 // met a cycle stays on the stack, so a second fetch finds it again.
-void take(ZVDATA& zv, OperandStack& st, SVECTORTYPE& SV, double& out) {
+inline void take(ZVDATA& zv, OperandStack& st, SVECTORTYPE& SV, double& out) {
   Pending& p = st.slot[st.top - 1];
   if (!p.ELEM) {
     out = p.VALUE;
     --st.top;
     return;
   }
+  if (plain_variable(zv, *p.ELEM, SV, out)) {
+    --st.top;
+    return;
+  }
   bool used = true;
   out = fetch_operand(zv, *p.ELEM, SV, used);
   if (used) --st.top;
+}
+
+// Puts element E on ST: a constant as its value (fetching it later could not give
+// anything else), any other operand as the element, to be fetched when it is used.
+inline void push_operand(OperandStack& st, const CSELETYPE& e) {
+  if (e.OPTYPE == CONSTANT)
+    st.slot[st.top++] = Pending{nullptr, e.CVAL};
+  else
+    st.slot[st.top++] = Pending{&e, 0.0};
 }
 
 // Applies the operator OP to the operands on top of ST; false when it lacks them
@@ -202,7 +230,7 @@ double run_operators(ZVDATA& zv, const CSTABTYPE& cs, SVECTORTYPE& SV) {
   for (int i = 0; i <= last; ++i) {
     const CSELETYPE& e = cs.CSTCK[i];
     if (e.OPTYPE != OPERATOR) {
-      if (e.ACTIV) st.slot[st.top++] = Pending{&e, 0.0};
+      if (e.ACTIV) push_operand(st, e);
       continue;
     }
     double v = 0.0;

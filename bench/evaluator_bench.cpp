@@ -1,0 +1,152 @@
+// The evaluator against the copy-and-rescan form of the same algorithm (a working
+// copy of the whole expression, rescanned from element 0 for every operator) and
+// against the same formula written in C++, on the same compiled expressions.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "model/heap.h"
+#include "model/parser.h"
+#include "model/stack_reader.h"
+#include "model/zvdata.h"
+#include "simulation/evaluator.h"
+
+namespace zv {
+namespace {
+
+// ---- The copy-and-rescan evaluation, as first written ---------------------------
+
+// Fetches the operand of the operator at OPI: the nearest active element to its left.
+double rescan_prevval(ZVDATA& zv, CSTABTYPE& w, int opi, SVECTORTYPE& sv) {
+  int j = opi - 1;
+  while (j > 0 && !w.CSTCK[j].ACTIV) --j;
+  bool used = true;
+  const double v = fetch_operand(zv, w.CSTCK[j], sv, used);
+  if (used) w.CSTCK[j].ACTIV = false;
+  return v;
+}
+
+double rescan_calcrpn(ZVDATA& zv, const CSTABTYPE* cp, SVECTORTYPE& sv) {
+  CSTABTYPE w = *cp;
+  zv.GRESNAME = w.RESNAME;
+  PREPRESNAME(zv.GRESNAME);
+  if (w.CSLAST == 0) return rescan_prevval(zv, w, 1, sv);
+  int last = 0;
+  while (last < w.CSLAST && zv.MATHERR == 0) {
+    int i = 0;
+    while (w.CSTCK[i].OPTYPE != OPERATOR) ++i;
+    const std::int16_t op = w.CSTCK[i].OP;
+    const double r = rescan_prevval(zv, w, i, sv);
+    const double l = operator_arity(op) == 2 ? rescan_prevval(zv, w, i, sv) : 0.0;
+    w.CSTCK[i].CVAL = apply_operator(zv.MATHERR, zv.LNMAX, op, r, l);
+    w.CSTCK[i].OPTYPE = CONSTANT;
+    last = i;
+  }
+  return zv.MATHERR != 0 ? 0.0 : w.CSTCK[w.CSLAST].CVAL;
+}
+
+// ---- The formulas ---------------------------------------------------------------
+
+// Horner form of a polynomial of degree 19 in x: 77 elements, near the limit of 81.
+std::string horner_text() {
+  std::string s = "c0";
+  for (int i = 1; i < 20; ++i) s = "(" + s + ")*x+c" + std::to_string(i);
+  return s;
+}
+
+const std::string kFormulas[] = {
+    "a*x-b*x*y",                               // 9 elements
+    "a*x*(1-x/k)-b*x*y/(1+h*x)+sin(w*t)*amp",  // 29 elements
+    horner_text(),                             // 77 elements
+};
+
+// One compiled formula in a model whose variables all have values.
+struct Compiled {
+  std::unique_ptr<ZVDATA> zv = std::make_unique<ZVDATA>();
+  CSTABTYPE cs;
+  SVECTORTYPE* sv = nullptr;
+
+  explicit Compiled(const std::string& text) {
+    zv->DPTR = GETMODDESCR(zv->HEAP);
+    DGLSTYPE post;
+    if (MAKERPN(zv->GERROR, text, post) != 0) std::abort();
+    INTERP(*zv, post, &cs);
+    if (zv->GERROR != 0) std::abort();
+    MODDESCR& m = *zv->DPTR;
+    for (int i = 0; i < m.NOFVAR; ++i) {
+      m.VDESCR[i].YETDONE = true;
+      m.SVECTOR[i] = 0.25 + 0.01 * i;
+    }
+    sv = &m.SVECTOR;
+  }
+  ~Compiled() {
+    zv->GMOD = &zv->ACTMOD;
+    PUTMODDESCR(zv->HEAP, zv->DPTR);
+  }
+  double value(std::string_view name) const {
+    std::int16_t idx = 0;
+    LOOKVAR(*zv->DPTR, name, idx);
+    return (*sv)[idx];
+  }
+};
+
+// ---- Benchmarks -----------------------------------------------------------------
+
+void BM_Evaluator(benchmark::State& state) {
+  Compiled c(kFormulas[state.range(0)]);
+  for (auto _ : state) benchmark::DoNotOptimize(CALCRPN(*c.zv, &c.cs, *c.sv));
+  state.SetLabel(std::to_string(c.cs.CSLAST + 1) + " elements");
+  if (c.zv->MATHERR != 0) state.SkipWithError("evaluation failed");
+}
+
+void BM_CopyAndRescan(benchmark::State& state) {
+  Compiled c(kFormulas[state.range(0)]);
+  const double expected = CALCRPN(*c.zv, &c.cs, *c.sv);
+  double got = 0.0;
+  for (auto _ : state) benchmark::DoNotOptimize(got = rescan_calcrpn(*c.zv, &c.cs, *c.sv));
+  state.SetLabel(std::to_string(c.cs.CSLAST + 1) + " elements");
+  if (got != expected) state.SkipWithError("the two evaluations differ");
+}
+
+// The same formulas in plain C++ (no guards), for scale.
+void BM_NativeCpp(benchmark::State& state) {
+  Compiled c(kFormulas[state.range(0)]);
+  const double a = c.value("a"), b = c.value("b"), x = c.value("x"), y = c.value("y");
+  switch (state.range(0)) {
+    case 0:
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(a * x - b * x * y);
+      }
+      break;
+    case 1: {
+      const double k = c.value("k"), h = c.value("h"), w = c.value("w"), t = c.value("t"),
+                   amp = c.value("amp");
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(a * x * (1 - x / k) - b * x * y / (1 + h * x) +
+                                 std::sin(w * t) * amp);
+      }
+      break;
+    }
+    default: {
+      double coef[20];
+      for (int i = 0; i < 20; ++i) coef[i] = c.value("c" + std::to_string(i));
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(coef);
+        double p = coef[0];
+        for (int i = 1; i < 20; ++i) p = p * x + coef[i];
+        benchmark::DoNotOptimize(p);
+      }
+    }
+  }
+}
+
+BENCHMARK(BM_Evaluator)->DenseRange(0, 2);
+BENCHMARK(BM_CopyAndRescan)->DenseRange(0, 2);
+BENCHMARK(BM_NativeCpp)->DenseRange(0, 2);
+
+}  // namespace
+}  // namespace zv
