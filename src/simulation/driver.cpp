@@ -1,0 +1,192 @@
+#include "simulation/driver.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "charts/chart_store.h"
+#include "model/model_builder.h"
+#include "simulation/conditions.h"
+#include "simulation/equation_groups.h"
+#include "simulation/evaluator.h"
+#include "simulation/policies.h"
+#include "support/display_strings.h"
+#include "support/messages.h"
+#include "support/numbers.h"
+#include "support/random_values.h"
+#include "support/results_table.h"
+
+namespace zv {
+namespace {
+
+void copy_vector(SVECTORTYPE& to, const SVECTORTYPE& from) {
+  std::memcpy(to, from, sizeof(SVECTORTYPE));
+}
+
+// Truncation toward zero of T / TSTEP, as the difference-equation test forms it.
+std::int32_t trunc_index(long double T, double TSTEP) {
+  const long double q = T / TSTEP;
+  if (!(std::fabs(q) < 2147483647.0L)) return q < 0 ? INT32_MIN : INT32_MAX;
+  return static_cast<std::int32_t>(q);
+}
+
+STEPOPTIONS options_of(const SIMDESCRTYPE& sd) {
+  return {sd.TSTEP.DIG, sd.MINSTEP.DIG, sd.MAXSTEP.DIG, sd.ERRRANGE.DIG};
+}
+
+// The charts of one run: chart k records variable var[k].
+struct RunCharts {
+  TABPTRTYPE chart[MAXDGL + 1] = {};
+  int var[MAXDGL + 1] = {};
+  int count = 0;
+};
+
+// Names a new chart after its variable and the run counter, with the loop value.
+void label_chart(ZVDATA& zv, TABTYPE& t, int var) {
+  const MODDESCR& m = zv.ACTMOD;
+  t.NAME = m.VDESCR[var].NAME.str() + ":" + std::to_string(zv.SDESCR.SCOUNT);
+  if (zv.LDESCR.ON) {
+    const int ref = zv.LDESCR.REF;
+    t.INFO.TXT = m.VDESCR[ref].NAME.str() + " " + fixed_form(m.MYVEC[ref], 3, 3);
+  }
+}
+
+// Creates the charts of the recorded equation variables with their first value.
+MSGCODE create_charts(ZVDATA& zv, RunCharts& rc) {
+  MODDESCR& m = zv.ACTMOD;
+  ChartStore& cs = zv.CHARTS;
+  bool out_of_memory = false;
+  for (int i = 0; i < m.equation_count(); ++i) {
+    if (!m.VDESCR[i].REC) continue;
+    if (cs.GCHARTS >= MAXCHARTS) {
+      DOMESSAGE(zv, CHACHARTOFLOW, "", INFO);
+      continue;
+    }
+    if (out_of_memory) continue;
+    TABPTRTYPE t = GETTABPTR(cs);
+    if (!t) {
+      DOMESSAGE(zv, ERRNOMEM, "", SEVERE);
+      out_of_memory = true;
+      continue;
+    }
+    INSERTTPTR(cs, t);
+    label_chart(zv, *t, i);
+    ++cs.GLASTSIM;
+    if (!append_chart_value(cs, *t, m.MYVEC[i])) return zv.GERROR = ERRNOMEM;
+    rc.chart[rc.count] = t;
+    rc.var[rc.count++] = i;
+  }
+  return ERROK;
+}
+
+// Header row of the results table: the names of the recorded variables.
+void prepare_results(ZVDATA& zv) {
+  const MODDESCR& m = zv.ACTMOD;
+  zv.GCLEARALL = true;
+  CLEARRESULTBOX(zv);
+  int n = 0;
+  for (int i = 0; i < m.NOFVAR && n <= MAXDISPVAR; ++i) {
+    if (m.VDESCR[i].REC) zv.PD.OS[0][n++] = results_cell(m.VDESCR[i].NAME.view());
+  }
+  zv.PD.NOFVAL = static_cast<std::int16_t>(n + 1);
+  zv.PD.FILLPOINTER = 0;
+  SETRESULTS(zv, m.MYVEC);
+}
+
+// Appends the current values of the run's charts and the time of the row.
+MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time) {
+  ChartStore& cs = zv.CHARTS;
+  SETRESULTS(zv, zv.ACTMOD.MYVEC);
+  for (int k = 0; k < rc.count; ++k) {
+    if (!append_chart_value(cs, *rc.chart[k], zv.ACTMOD.MYVEC[rc.var[k]])) {
+      return zv.GERROR = ERRNOMEM;
+    }
+  }
+  if (rc.count > 0 && !append_run_time(cs, static_cast<double>(time))) {
+    return zv.GERROR = ERRNOMEM;
+  }
+  return ERROK;
+}
+
+}  // namespace
+
+void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
+              const STEPOPTIONS& O) {
+  MODDESCR& m = *zv.GMOD;
+  SVECTORTYPE neu, result;
+  const STEPRESULT r = STEPATTEMPTS(zv, ALTVEC, neu, TIME, STEP, O);
+  if (r.HUNGUP) return;
+  const bool go_on = GOON(zv);
+  if (go_on) {
+    if (trunc_index(TIME, O.TSTEP) < trunc_index(TIME + r.TAKEN, O.TSTEP)) {
+      SVECTORTYPE scratch;
+      CALCDELTAFUNC(zv, ALTVEC, scratch);
+      const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
+      for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
+    }
+    RESETFUNCVALUES(m);
+    SIMFUNC(zv, neu, TIME + r.TAKEN, result);
+    CALCSYSCOND(zv, result);
+    CALCIFVSTATES(zv, result);
+    CALCIFEQSTATES(zv, result);
+  }
+  TIME += r.TAKEN;
+  ADJUSTSTEP(m, r, STEP, O);
+  if (go_on) copy_vector(ALTVEC, result);
+}
+
+MSGCODE MODSIMUL(ZVDATA& zv) {
+  MODDESCR& m = zv.ACTMOD;
+  ChartStore& cs = zv.CHARTS;
+  cs.GLASTSIM = 0;
+  zv.MATHERR = ERROK;
+  zv.GERROR = ERROK;
+  zv.GMOD = &m;
+  const STEPOPTIONS opt = options_of(zv.SDESCR);
+  // The grid is counted in recording intervals: a run without one cannot record.
+  if (!(opt.TSTEP > 0.0)) return zv.GERROR = SIMTAPEMAX;
+  if (NOFTAPES(m) + cs.GCHARTS > MAXCHARTS) return zv.GERROR = CHACHARTOFLOW;
+
+  long double time = zv.SDESCR.TSTART.DIG;
+  copy_vector(m.MYVEC, m.SVECTOR);
+  double step = zv.SDESCR.STEP.DIG;
+
+  RESETPOLITICS(zv);
+  RESETRANDOM(m);
+  CALCSYSCOND(zv, m.MYVEC);
+  CALCIFVSTATES(zv, m.MYVEC);
+  CALCIFEQSTATES(zv, m.MYVEC);
+
+  RunCharts rc;
+  begin_run_times(cs);
+  MSGCODE code = create_charts(zv, rc);
+  if (code == ERROK && rc.count > 0 && !append_run_time(cs, static_cast<double>(time))) {
+    code = zv.GERROR = ERRNOMEM;
+  }
+  if (code != ERROK) {
+    end_run_times(cs);
+    return code;
+  }
+  ++zv.SDESCR.SCOUNT;
+  std::int32_t oldt = LEFTOF(static_cast<double>(time / opt.TSTEP));
+  prepare_results(zv);
+
+  while (time < zv.SDESCR.TEND.DIG && GOON(zv) && zv.SIMMODE == RUNNING) {
+    SIMULATE(zv, m.MYVEC, time, step, opt);
+    copy_vector(m.SHOLD, m.MYVEC);
+    if (GOON(zv)) zv.HOST->pump_messages();
+    const std::int32_t newt = LEFTOF(static_cast<double>(time / opt.TSTEP));
+    if (newt > oldt && GOON(zv)) {
+      oldt = newt;
+      if (record_row(zv, rc, time) != ERROK) {
+        end_run_times(cs);
+        return ERRNOMEM;
+      }
+    }
+  }
+  end_run_times(cs);
+  zv.SYSDT = 0.0L;
+  zv.SYSAT = zv.SDESCR.TSTART.DIG;
+  return zv.MATHERR;
+}
+
+}  // namespace zv
