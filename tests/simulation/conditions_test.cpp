@@ -164,6 +164,10 @@ TEST_F(ConditionsTest, StackReaderElements) {
   EXPECT_EQ(cs.CSTCK[7].OP, CPLUS);
   for (int i = 0; i <= 7; ++i) EXPECT_TRUE(cs.CSTCK[i].ACTIV) << i;
 
+  ASSERT_EQ(BUILDCOMSTACK(zv, "in(x, k)", cs), ERROK);
+  ASSERT_EQ(cs.CSLAST, 2);
+  EXPECT_EQ(cs.CSTCK[2].OP, CRANGE);
+
   // Names are compared exactly.
   IFINTERPRET(zv, "X ", cs);
   EXPECT_EQ(zv.GERROR, IFVARNOTFOUND);
