@@ -1,9 +1,55 @@
 // zorvek: the desktop workbench, or a batch subcommand when arguments are given.
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "cli/commands.h"
 
+#ifdef ZV_WITH_QT
+#include <QApplication>
+#include <QIcon>
+
+#include "model/zvdata.h"
+#include "platform/qt/qt_platform.h"
+#include "ui/desktop_program.h"
+#include "ui/program_files.h"
+#endif
+
+namespace {
+
+// Options of the desktop program; every other argument asks for a batch command.
+bool is_desktop_option(const std::string& arg) { return arg == "--no-splash"; }
+
+#ifdef ZV_WITH_QT
+int run_desktop(int argc, char** argv, bool startup_picture) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Simulation");
+  zv::ui::DesktopOptions options;
+  options.startup_picture = startup_picture;
+  options.files = zv::ui::find_program_files(zv::ui::executable_path(argv[0]));
+  QApplication::setWindowIcon(QIcon(QString::fromStdString(options.files.icon)));
+  auto zv = std::make_unique<zv::ZVDATA>();
+  zv::platform::qt::QtPlatform platform;
+  return zv::ui::run_desktop_program(*zv, platform, options);
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  zv::cli::Args args(argv + 1, argv + argc);
-  return zv::cli::run_cli(args, std::cout, std::cerr);
+  zv::cli::Args batch;
+  bool startup_picture = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (is_desktop_option(arg))
+      startup_picture = false;
+    else
+      batch.push_back(arg);
+  }
+#ifdef ZV_WITH_QT
+  if (batch.empty()) return run_desktop(argc, argv, startup_picture);
+#else
+  (void)startup_picture;
+#endif
+  return zv::cli::run_cli(batch, std::cout, std::cerr);
 }

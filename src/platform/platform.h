@@ -99,7 +99,8 @@ class Platform : public Host {
   virtual void delay(std::uint32_t ms) = 0;
 
   // ---- The start-up picture, drawn straight onto the screen ----
-  // A canvas in screen coordinates covering the given rectangle; nullptr if none.
+  // A canvas in screen coordinates covering the rectangle (right and bottom
+  // excluded); nullptr when there is no screen to draw on.
   virtual Canvas* open_splash(int left, int top, int right, int bottom) = 0;
   // Makes what was drawn so far visible.
   virtual void flush_splash() = 0;

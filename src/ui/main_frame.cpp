@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "support/configuration.h"
+#include "support/display_strings.h"
 #include "support/messages.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_menu.h"
 #include "ui/menu_state.h"
-#include "ui/model_counts.h"
 #include "ui/window_title.h"
 
 namespace zv::ui {
@@ -34,8 +35,6 @@ constexpr CommandBinding kCommands[] = {
     {W_DGL, &TMAIN::WOPENDGL},     {W_RES, &TMAIN::WOPENRES},       {W_TOOL, &TMAIN::SHOWTOOL},
     {W_OPT, &TMAIN::WOPTIMIZE},
 };
-
-constexpr std::string_view kDefaultModelName = "MODEL.MOD";
 
 // State "active" or "click-active" of the window system's activation message.
 bool activates(std::uintptr_t wparam) { return wparam == 1 || wparam == 2; }
@@ -139,7 +138,7 @@ void TMAIN::inform_chief() {
   const MODDESCR& m = zv_.ACTMOD;
   switch (ui_.DISPATCHMODE) {
     case ISFUNCWIN:
-      if (last_equation(m) >= idx) {
+      if (LASTDGL(m) >= idx) {
         zv_.NEWMODFLG = false;
         MODELKERNEL();
       }
@@ -151,13 +150,13 @@ void TMAIN::inform_chief() {
       }
       break;
     case ISCONDWIN:
-      if (condition_count(m) > idx) command(IF_COND);
+      if (HOWMUCHCONDS(m) > idx) command(IF_COND);
       break;
     case ISVALWIN:
-      if (value_change_count(m) > idx) command(IF_VAL);
+      if (HOWMUCHVAL(m) > idx) command(IF_VAL);
       break;
     case ISDGLWIN:
-      if (equation_change_count(m) > idx) command(IF_DGL);
+      if (HOWMUCHDGLCHANGE(m) > idx) command(IF_DGL);
       break;
     case ISRESWIN:
       break;
@@ -174,7 +173,7 @@ bool TMAIN::ask_to_save_model(std::string_view german) {
                platform::MessageButtons::YES_NO_CANCEL);
   if (answer == platform::MessageAnswer::NO) return true;
   if (answer != platform::MessageAnswer::YES) return false;  // Cancel, or no box at all
-  if (zv_.MODELNAME.view() == kDefaultModelName)
+  if (zv_.MODELNAME.view() == NEWMODELNAME)
     command(MO_SAVEAS);
   else
     SAVEMODEL(zv_.MODELNAME);
@@ -203,6 +202,11 @@ void TMAIN::MXQUIT() {
   zv_.PCOND = PUNDEFINED;
   ui_.GQUIT = true;
   platform_.close_window(platform_.frame_window());
+}
+
+void TMAIN::DONE() {
+  // A list that cannot be written is simply not kept; the program still ends.
+  WRITECONFIG(zv_);
 }
 
 void TMAIN::CHECKMENUITEMS() { ui::CHECKMENUITEMS(ui_, platform_, zv_); }

@@ -68,7 +68,4 @@ void TMAIN::UPDATECHILDREN() {}
 // PENDING(function bar): show or hide it.
 void TMAIN::SHOWTOOL() {}
 
-// PENDING(configuration): WRITECONFIG goes here, before the frame is gone.
-void TMAIN::DONE() {}
-
 }  // namespace zv::ui

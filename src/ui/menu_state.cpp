@@ -1,7 +1,7 @@
 #include "ui/menu_state.h"
 
+#include "support/display_strings.h"
 #include "ui/command_ids.h"
-#include "ui/model_counts.h"
 
 namespace zv::ui {
 namespace {
@@ -103,7 +103,7 @@ void MODELACTIV(UISTATE& ui, const ZVDATA& zv) {
                              &ui.MECOMOD, &ui.MESYSCOND})
     request_on(*item);
   if (!zv.GNOSIMUL) request_on(ui.MESIMGO);
-  if (condition_count(zv.ACTMOD) > 0) {
+  if (HOWMUCHCONDS(zv.ACTMOD) > 0) {
     request_on(ui.MEIFVAL);
     request_on(ui.MEIFDGL);
     request_on(ui.MEKONS);
@@ -126,7 +126,7 @@ void UPDATECHARTS(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv) {
 
 void UPDATESYSLB(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv) {
   int n = first_empty_condition_slot(zv.ACTMOD);
-  if (value_change_count(zv.ACTMOD) > 0 || equation_change_count(zv.ACTMOD) > 0) n = 1;
+  if (HOWMUCHVAL(zv.ACTMOD) > 0 || HOWMUCHDGLCHANGE(zv.ACTMOD) > 0) n = 1;
   if (n > 0 && ui.MEIFVAL == ISDISABLED) {
     ui.MEIFVAL = ui.MEIFDGL = ui.MEKONS = NOWACTIV;
   } else if (n == 0 && ui.MEIFVAL == ISACTIV) {

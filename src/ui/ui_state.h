@@ -86,4 +86,7 @@ struct UISTATE {
   std::uint16_t WM_FUNCCLOSE = 0;    // "FuncClose"
 };
 
+// The window part of INITALL: menu item states, title base, Exit flag, function bar.
+void init_window_state(UISTATE& ui);
+
 }  // namespace zv::ui

@@ -7,7 +7,7 @@ namespace zv::platform::qt {
 SplashWindow::SplashWindow(int left, int top, int right, int bottom)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       origin_(left, top),
-      image_(std::max(1, right - left + 1), std::max(1, bottom - top + 1), QImage::Format_RGB32) {
+      image_(std::max(1, right - left), std::max(1, bottom - top), QImage::Format_RGB32) {
   setAttribute(Qt::WA_DeleteOnClose, false);
   image_.fill(Qt::black);
   setGeometry(left, top, image_.width(), image_.height());
