@@ -3,6 +3,7 @@
 // against the same formula written in C++, on the same compiled expressions.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -51,8 +52,12 @@ double rescan_calcrpn(ZVDATA& zv, const CSTABTYPE* cp, SVECTORTYPE& sv) {
 
 // Horner form of a polynomial of degree 19 in x: 77 elements, near the limit of 81.
 std::string horner_text() {
-  std::string s = "c0";
-  for (int i = 1; i < 20; ++i) s = "(" + s + ")*x+c" + std::to_string(i);
+  std::string s(19, '(');
+  s += "c0";
+  for (int i = 1; i < 20; ++i) {
+    s += ")*x+c";
+    s += std::to_string(i);
+  }
   return s;
 }
 
@@ -110,37 +115,45 @@ void BM_CopyAndRescan(benchmark::State& state) {
   if (got != expected) state.SkipWithError("the two evaluations differ");
 }
 
+// The values of the formula's variables, which the compiler must reload on every
+// pass of a benchmark loop (so the native formulas are not hoisted out of it).
+struct Inputs {
+  double v[24] = {};
+  explicit Inputs(const Compiled& c) {
+    const char* names[] = {"a", "b", "x", "y", "k", "h", "w", "t", "amp"};
+    for (int i = 0; i < 9; ++i) v[i] = c.value(names[i]);
+    for (int i = 0; i < 15; ++i) v[9 + i] = 0.1 * i;
+  }
+};
+
 // The same formulas in plain C++ (no guards), for scale.
 void BM_NativeCpp(benchmark::State& state) {
   Compiled c(kFormulas[state.range(0)]);
-  const double a = c.value("a"), b = c.value("b"), x = c.value("x"), y = c.value("y");
-  switch (state.range(0)) {
-    case 0:
-      for (auto _ : state) {
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(a * x - b * x * y);
-      }
-      break;
-    case 1: {
-      const double k = c.value("k"), h = c.value("h"), w = c.value("w"), t = c.value("t"),
-                   amp = c.value("amp");
-      for (auto _ : state) {
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(a * x * (1 - x / k) - b * x * y / (1 + h * x) +
-                                 std::sin(w * t) * amp);
-      }
-      break;
+  Inputs in(c);
+  double coef[20];
+  for (int i = 0; i < 20; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "c%d", i);
+    coef[i] = c.value(name);
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(in.v);
+    benchmark::DoNotOptimize(coef);
+    const double a = in.v[0], b = in.v[1], x = in.v[2], y = in.v[3], k = in.v[4], h = in.v[5],
+                 w = in.v[6], t = in.v[7], amp = in.v[8];
+    double r = 0.0;
+    switch (state.range(0)) {
+      case 0:
+        r = a * x - b * x * y;
+        break;
+      case 1:
+        r = a * x * (1 - x / k) - b * x * y / (1 + h * x) + std::sin(w * t) * amp;
+        break;
+      default:
+        r = coef[0];
+        for (int i = 1; i < 20; ++i) r = r * x + coef[i];
     }
-    default: {
-      double coef[20];
-      for (int i = 0; i < 20; ++i) coef[i] = c.value("c" + std::to_string(i));
-      for (auto _ : state) {
-        benchmark::DoNotOptimize(coef);
-        double p = coef[0];
-        for (int i = 1; i < 20; ++i) p = p * x + coef[i];
-        benchmark::DoNotOptimize(p);
-      }
-    }
+    benchmark::DoNotOptimize(r);
   }
 }
 
