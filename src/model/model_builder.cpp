@@ -1,6 +1,7 @@
 #include "model/model_builder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "model/parser.h"
 #include "model/stack_reader.h"
@@ -417,6 +418,17 @@ void discard_built_model(ZVDATA& zv) {
   release_unshared(zv.HEAP, *zv.DPTR, zv.DPTR->CSPTAB, zv.ACTMOD);
   XPUTMOD(zv.HEAP, zv.DPTR);
   zv.GMOD = &zv.ACTMOD;
+}
+
+void release_dialog_tables(ZVDATA& zv) {
+  auto holder = std::make_unique<MODDESCR>();
+  std::copy(std::begin(zv.GCONDS), std::end(zv.GCONDS), std::begin(holder->CONDTAB));
+  std::copy(std::begin(zv.GVSTATES), std::end(zv.GVSTATES), std::begin(holder->VSTATETAB));
+  std::copy(std::begin(zv.GEQSTATES), std::end(zv.GEQSTATES), std::begin(holder->EQSTATETAB));
+  release_unshared(zv.HEAP, *holder, holder->CSPTAB, zv.ACTMOD);
+  std::fill(std::begin(zv.GCONDS), std::end(zv.GCONDS), nullptr);
+  std::fill(std::begin(zv.GVSTATES), std::end(zv.GVSTATES), nullptr);
+  std::fill(std::begin(zv.GEQSTATES), std::end(zv.GEQSTATES), nullptr);
 }
 
 void release_model(Heap& heap, MODDESCR& m) {

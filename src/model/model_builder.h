@@ -69,6 +69,9 @@ bool begin_model_build(ZVDATA& zv, bool copy_active);
 void accept_built_model(ZVDATA& zv);
 // Drops *zv.DPTR with the records only it holds; ACTMOD is unchanged.
 void discard_built_model(ZVDATA& zv);
+// Releases the records of the condition and policy dialogs' working tables that
+// the active model does not hold, and empties the tables.
+void release_dialog_tables(ZVDATA& zv);
 // Releases every record the model holds and empties it (end of session).
 void release_model(Heap& heap, MODDESCR& m);
 

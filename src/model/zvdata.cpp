@@ -6,6 +6,7 @@ namespace zv {
 
 ZVDATA::~ZVDATA() {
   discard_built_model(*this);
+  release_dialog_tables(*this);
   release_model(HEAP, ACTMOD);
 }
 

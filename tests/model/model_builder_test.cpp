@@ -4,6 +4,7 @@
 
 #include "model/stack_reader.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,27 @@ TEST(ModelDefaults, InitModAndSimulationOptions) {
   EXPECT_EQ(sd.MINSTEP.NK, 3);
   EXPECT_EQ(sd.STEP.DIG, 0.05);
   EXPECT_EQ(sd.ERRRANGE.DIG, 0.001);
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST(ModelLifecycle, SessionEndReleasesDialogTablesOnce) {
+  auto zv = std::make_unique<ZVDATA>();
+  CONDPTRTYPE shared = GETCOND(zv->HEAP);
+  zv->ACTMOD.CONDTAB[0] = shared;
+  zv->GCONDS[0] = shared;                    // the dialog still shows the model's record
+  zv->GCONDS[1] = GETCOND(zv->HEAP);         // and one of its own
+  zv->GVSTATES[0] = GETVSTATEREC(zv->HEAP);
+  zv->GVSTATES[0]->NODE = GETVSTATE(zv->HEAP);
+  zv->GEQSTATES[0] = GETEQSTATEREC(zv->HEAP);
+  release_dialog_tables(*zv);
+  EXPECT_EQ(zv->GCONDS[0], nullptr);
+  EXPECT_EQ(zv->HEAP.live(), 1);  // only the model's own condition is left
+  zv.reset();                     // releases it; the sanitizer build catches a double release
 }
 
 }  // namespace
