@@ -11,7 +11,7 @@ namespace zv {
 namespace {
 
 using test::HandModel;
-using test::VarSpec;
+using test::VarDef;
 
 TEST(Difffunc, SetsTheTimeAndEvaluatesOneEquation) {
   ZVDATA zv;

@@ -16,7 +16,7 @@ namespace {
 
 using test::HandModel;
 using test::postfix;
-using test::VarSpec;
+using test::VarDef;
 
 // ---- Operators --------------------------------------------------------------
 
@@ -525,7 +525,7 @@ void expect_same_state(ZVDATA& a, ZVDATA& b, const std::string& where) {
 TEST(Evaluator, MatchesCopyAndRescanEvaluation) {
   ExpressionMaker maker(2024);
   for (int round = 0; round < 1000; ++round) {
-    std::vector<VarSpec> vars = {{"f1", VFUNC, maker.make(2)},
+    std::vector<VarDef> vars = {{"f1", VFUNC, maker.make(2)},
                                  {"f2", VFUNC, maker.make(2)},
                                  {"f3", VFUNC, maker.make(1)},
                                  {"f4", VFUNC, maker.make(3)},

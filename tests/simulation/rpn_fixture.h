@@ -18,7 +18,7 @@
 namespace zv::test {
 
 // One variable of a hand-built model; POSTFIX is its equation (empty for parameters).
-struct VarSpec {
+struct VarDef {
   std::string name;
   VTYPETYPE type = VPAR;
   std::string postfix;
@@ -75,7 +75,7 @@ inline CSTABTYPE postfix(const MODDESCR& m, std::string_view text, std::string_v
 // model construction: equations first by kind, then parameters. Owns its heap records.
 class HandModel {
  public:
-  HandModel(ZVDATA& zv, const std::vector<VarSpec>& vars) : zv_(zv) {
+  HandModel(ZVDATA& zv, const std::vector<VarDef>& vars) : zv_(zv) {
     MODDESCR& m = zv.ACTMOD;
     zv.GMOD = &m;
     m.NOFVAR = static_cast<std::int16_t>(vars.size());
@@ -122,7 +122,7 @@ class HandModel {
 
  private:
   // Fills variable slot I and counts it in its kind.
-  void declare(int i, const VarSpec& s) {
+  void declare(int i, const VarDef& s) {
     MODDESCR& m = zv_.ACTMOD;
     VARDESCRTYPE& v = m.VDESCR[i];
     v.NAME = s.name;
