@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "model/model_file.h"
 #include "support/configuration.h"
 #include "support/display_strings.h"
 #include "support/messages.h"
@@ -208,6 +209,8 @@ void TMAIN::DONE() {
   // A list that cannot be written is simply not kept; the program still ends.
   WRITECONFIG(zv_);
 }
+
+void TMAIN::SAVEMODEL(const FILENAMETYPE& name) { zv::SAVEMODEL(zv_, name.view()); }
 
 void TMAIN::CHECKMENUITEMS() { ui::CHECKMENUITEMS(ui_, platform_, zv_); }
 

@@ -23,13 +23,6 @@ void TMAIN::MMODOLD3() {}
 void TMAIN::MMODOLD4() {}
 void TMAIN::MODELKERNEL() {}
 
-// PENDING(model file): until the model file exists nothing is written, so a save
-// must fail visibly rather than let the caller believe the model is safe.
-void TMAIN::SAVEMODEL(const FILENAMETYPE& name) {
-  (void)name;
-  zv().GERROR = ERRMODSAVE;
-}
-
 // PENDING(policy commands): conditions, value changes, equation changes, check.
 void TMAIN::PSYSCOND() {}
 void TMAIN::PIFVAL() {}

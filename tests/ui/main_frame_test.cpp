@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -488,6 +489,52 @@ TEST_F(MainFrameTest, NewResultRowsRedrawTheResultWindow) {
       static_cast<std::uintptr_t>(hp.open_document({"Results", "", 0, 0, 10, 10, {}}, results));
   zv.HOST->redraw_results();
   EXPECT_EQ(results.got, std::vector<std::uint16_t>{number("DrawThem")});
+}
+
+}  // namespace
+}  // namespace zv::ui
+
+namespace zv::ui {
+namespace {
+
+// The real save behind the close question, into a folder of the test's own.
+class CloseSavesTest : public testing::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zv_close_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    start_frame();
+    zv.ACTMOD.DEFINED = true;
+    zv.PCOND = PMODIFIED;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(CloseSavesTest, YesWritesTheModelFileAndCloses) {
+  const std::string path = (dir_ / "PRED.MOD").string();
+  zv.MODELNAME = path;
+  hp.answer_box(platform::MessageAnswer::YES);
+  hp.user_closes_frame();
+  EXPECT_FALSE(hp.frame_open());
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(CloseSavesTest, AFileThatCannotBeWrittenKeepsTheProgramOpen) {
+  zv.MODELNAME = (dir_ / "no such folder" / "PRED.MOD").string();
+  hp.answer_box(platform::MessageAnswer::YES);
+  hp.user_closes_frame();
+  EXPECT_TRUE(hp.frame_open());
+  ASSERT_EQ(hp.message_boxes().size(), 2u);
+  EXPECT_NE(hp.message_boxes()[1].text.find("118"), std::string::npos)
+      << hp.message_boxes()[1].text;
+  EXPECT_EQ(zv.GERROR, ERROK);
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
 }
 
 }  // namespace

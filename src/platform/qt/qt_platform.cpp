@@ -113,7 +113,7 @@ void QtPlatform::close_window(WindowId window) {
   if (window == kFrame) {
     if (frame_) frame_->close();
   } else if (const Document* d = document(window)) {
-    d->window->close();
+    if (d->window->close()) documents_.erase(window);  // gone for the program at once
   }
   forget_closed_documents();
 }
@@ -168,6 +168,8 @@ WindowId QtPlatform::open_document(const DocumentSpec& spec, DocumentClient& cli
     sub->show();
   const WindowId id = next_window_++;
   documents_[id] = Document{sub, view};
+  // Closed by the user from its own system menu: forgotten when it goes.
+  QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
   return id;
 }
 
@@ -206,9 +208,7 @@ ScrollPosition QtPlatform::scroll_position(WindowId window) const {
 void QtPlatform::close_all_documents() {
   std::vector<WindowId> ids;
   for (const auto& [id, d] : documents_) ids.push_back(id);
-  for (WindowId id : ids)
-    if (const Document* d = document(id)) d->window->close();
-  forget_closed_documents();
+  for (WindowId id : ids) close_window(id);
 }
 
 std::uint16_t QtPlatform::register_message(std::string_view name) {
