@@ -86,6 +86,23 @@ TEST(QtMessageBox, ShowsTitleIconTextAndReturnsTheAnswer) {
             MessageAnswer::NO);
 }
 
+TEST(QtMessageBox, CarriageReturnsBreakLinesAndTextIsNeverMarkup) {
+  QtPlatform qp;
+  QString seen;
+  Qt::TextFormat format = Qt::AutoText;
+  when_modal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    seen = box->text();
+    format = box->textFormat();
+    box->button(QMessageBox::Ok)->click();
+  });
+  qp.show_message_box("Policy Error 165 : <b>x</b>.\r\rCheck the politic-section !", "Zorvek",
+                      MessageIcon::INFORMATION, MessageButtons::OK);
+  EXPECT_EQ(seen, "Policy Error 165 : <b>x</b>.\n\nCheck the politic-section !");
+  EXPECT_EQ(format, Qt::PlainText);
+}
+
 DialogTemplate value_template() {
   DialogTemplate t;
   t.name = "VALCHANGE";

@@ -95,6 +95,7 @@ QWidget* QtDialog::make_control(const ControlTemplate& c) {
     case ControlKind::STATIC_RIGHT:
     case ControlKind::STATIC_CENTER: {
       auto* label = new QLabel(text, this);
+      label->setTextFormat(Qt::PlainText);
       label->setAlignment(c.kind == ControlKind::STATIC_RIGHT    ? Qt::AlignRight | Qt::AlignTop
                           : c.kind == ControlKind::STATIC_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                                                                  : Qt::AlignLeft | Qt::AlignTop);

@@ -242,8 +242,11 @@ int QtPlatform::run_dialog(const DialogTemplate& tmpl, DialogProcedure& proc) {
 
 MessageAnswer QtPlatform::show_message_box(std::string_view text, std::string_view caption,
                                            MessageIcon icon, MessageButtons buttons) {
-  QMessageBox box(box_icon(icon), to_qt(caption), to_qt(text), QMessageBox::NoButton,
-                  dialog_parent());
+  // Message texts break lines with CR as the old boxes did, and are never markup.
+  QString body = to_qt(text);
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+  QMessageBox box(box_icon(icon), to_qt(caption), body, QMessageBox::NoButton, dialog_parent());
+  box.setTextFormat(Qt::PlainText);
   if (buttons == MessageButtons::OK) {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
