@@ -14,6 +14,13 @@ struct Subcommand {
 const Subcommand kSubcommands[] = {
     {"formula", cmd_formula, "formula 'TEXT'          compile a formula and print its postfix form"},
     {"eval", cmd_eval, "eval 'TEXT' [NAME=VALUE ...]  evaluate a formula once and print its value"},
+    {"run", cmd_run,
+     "run MODEL.MOD [--out FILE] [--format csv|excel|tsp|ascii|mdf] [--decimal-comma]\n"
+     "          [--no-names] [--seed N] [--lang en|de] [--no-range-check]\n"
+     "          [--absolute-error] [--max-runs N]\n"
+     "                          run a model and write its charts (csv on standard output)"},
+    {"check", cmd_check, "check MODEL.MOD         load and check a model, print a summary"},
+    {"report", cmd_report, "report MODEL.MOD OUT.DOC  write the model report"},
 };
 
 void print_usage(std::ostream& os) {

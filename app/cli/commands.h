@@ -18,5 +18,8 @@ bool is_batch_invocation(const Args& args);
 // Subcommands; each takes the arguments after its own name.
 int cmd_formula(const Args& args, std::ostream& out, std::ostream& err);
 int cmd_eval(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_run(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_check(const Args& args, std::ostream& out, std::ostream& err);
+int cmd_report(const Args& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zv::cli

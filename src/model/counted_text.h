@@ -72,6 +72,7 @@ class CountedText {
   }
   friend bool operator==(const CountedText& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const CountedText& a, const char* b) { return a.view() == b; }
+  friend bool operator==(const CountedText& a, const std::string& b) { return a.view() == b; }
 
  private:
   std::array<char, N + 1> buf_{};

@@ -1,0 +1,39 @@
+// The program around the core in batch use: no windows, messages go to standard
+// error, time is the steady clock.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "model/zvdata.h"
+#include "support/host.h"
+
+namespace zv::cli {
+
+// A message line of the core as terminal text: UTF-8, line breaks for CRs.
+std::string terminal_text(std::string_view line);
+
+// Composes the message line of CODE and prints it on ERR.
+void print_message(std::ostream& err, ZVDATA& zv, MSGCODE code, std::string_view addinfo,
+                   ERRLEVELTYPE level);
+
+class BatchHost : public Host {
+ public:
+  explicit BatchHost(std::ostream& err) : err_(err) {}
+  bool message_box(std::string_view, std::string_view line, ERRLEVELTYPE) override {
+    err_ << terminal_text(line) << "\n";
+    return true;
+  }
+  std::uint32_t tick_count() override {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+}  // namespace zv::cli
