@@ -9,7 +9,7 @@
 
 namespace zv::platform {
 
-struct FontSpec {
+struct FontDesc {
   std::string family;  // empty: the fixed-pitch system font
   int pixel_height = 0;
   int weight = 400;  // 400 normal, 700 bold
@@ -23,7 +23,7 @@ class Canvas {
   virtual void set_brush(Rgb colour) = 0;
   virtual void set_text_colour(Rgb colour) = 0;
   virtual void set_background_colour(Rgb colour) = 0;
-  virtual void set_font(const FontSpec& font) = 0;
+  virtual void set_font(const FontDesc& font) = 0;
 
   // Outline with the pen, inside filled with the brush; right and bottom excluded.
   virtual void rectangle(int left, int top, int right, int bottom) = 0;

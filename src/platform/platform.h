@@ -18,7 +18,7 @@ namespace zv::platform {
 
 enum class ShowState : std::uint8_t { NORMAL, ICONIC, MAXIMISED };
 
-struct DocumentSpec {
+struct DocumentDesc {
   std::string title;
   std::string icon;
   int x = 0, y = 0, w = 0, h = 0;  // inside the frame's document area
@@ -38,7 +38,7 @@ class Platform : public Host {
  public:
   // ---- The frame ----
   // Creates and shows the frame with its menu; its events go to `client`.
-  virtual bool create_frame(const FrameSpec& spec, FrameClient& client) = 0;
+  virtual bool create_frame(const FrameDesc& desc, FrameClient& client) = 0;
   // The frame's window id, or NO_WINDOW before create_frame.
   virtual WindowId frame_window() const = 0;
   virtual void set_title(WindowId window, std::string_view title) = 0;
@@ -61,7 +61,7 @@ class Platform : public Host {
   virtual std::string menu_item_text(int id) const = 0;
 
   // ---- Document windows in the frame ----
-  virtual WindowId open_document(const DocumentSpec& spec, DocumentClient& client) = 0;
+  virtual WindowId open_document(const DocumentDesc& desc, DocumentClient& client) = 0;
   // Asks for a repaint.
   virtual void invalidate(WindowId window) = 0;
   virtual Placement placement(WindowId window) const = 0;

@@ -13,18 +13,18 @@ using WindowId = int;
 inline constexpr WindowId NO_WINDOW = 0;
 
 // One entry of a menu popup; id 0 is a separator.
-struct MenuItemSpec {
+struct MenuItemDesc {
   int id = 0;
   std::string text;
 };
 
-struct MenuPopupSpec {
+struct MenuPopupDesc {
   std::string text;
-  std::vector<MenuItemSpec> items;
+  std::vector<MenuItemDesc> items;
 };
 
 // A menu bar: popups in order, counted from 0.
-using MenuSpec = std::vector<MenuPopupSpec>;
+using MenuDesc = std::vector<MenuPopupDesc>;
 
 // Command ids the frame's document area acts on by itself (arrange icons, tile, cascade).
 inline constexpr int CM_ARRANGEICONS = 24335;
@@ -33,11 +33,11 @@ inline constexpr int CM_CASCADECHILDREN = 24337;
 
 // Everything the frame needs to come up: title, menu, placement and where the
 // list of document windows goes.
-struct FrameSpec {
+struct FrameDesc {
   std::string title;
   std::string class_name;
   std::string icon;
-  MenuSpec menu;
+  MenuDesc menu;
   int window_menu_popup = -1;  // popup that lists the document windows; -1 for none
   int x = 0, y = 0, w = 0, h = 0;
 };

@@ -67,17 +67,17 @@ void TMAIN::register_messages() {
 }
 
 bool TMAIN::SETUPWINDOW() {
-  platform::FrameSpec spec;
-  spec.title = "Zorvek 1.6";
-  spec.class_name = "ZorvekClass";
-  spec.icon = "Full";
-  spec.menu = UIO_MENU();
-  spec.window_menu_popup = WINDOW_MENU_POPUP;
-  spec.x = 20;
-  spec.y = 20;
-  spec.w = 600;
-  spec.h = 450;
-  if (!platform_.create_frame(spec, *this)) return false;
+  platform::FrameDesc desc;
+  desc.title = "Zorvek 1.6";
+  desc.class_name = "ZorvekClass";
+  desc.icon = "Full";
+  desc.menu = UIO_MENU();
+  desc.window_menu_popup = WINDOW_MENU_POPUP;
+  desc.x = 20;
+  desc.y = 20;
+  desc.w = 600;
+  desc.h = 450;
+  if (!platform_.create_frame(desc, *this)) return false;
   CHECKMENUITEMS();
   append_recent_models();
   ui_.GWINDOW = platform_.frame_window();

@@ -4,7 +4,7 @@
 
 namespace zv::ui {
 
-platform::MenuSpec UIO_MENU() {
+platform::MenuDesc UIO_MENU() {
   using platform::CM_ARRANGEICONS;
   using platform::CM_CASCADECHILDREN;
   using platform::CM_TILECHILDREN;

@@ -11,6 +11,6 @@ inline constexpr int WINDOW_MENU_POPUP = 5;
 inline constexpr int MODEL_MENU_POPUP = 0;
 
 // The menu "UIO" as the frame loads it.
-platform::MenuSpec UIO_MENU();
+platform::MenuDesc UIO_MENU();
 
 }  // namespace zv::ui

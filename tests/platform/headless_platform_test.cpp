@@ -40,16 +40,16 @@ struct LinesDocument : DocumentClient {
   }
 };
 
-FrameSpec small_frame() {
-  FrameSpec spec;
-  spec.title = "Frame";
-  spec.menu = {{"&File", {{11, "&Open"}, {0, ""}, {12, "E&xit"}}},
+FrameDesc small_frame() {
+  FrameDesc desc;
+  desc.title = "Frame";
+  desc.menu = {{"&File", {{11, "&Open"}, {0, ""}, {12, "E&xit"}}},
                {"&Window", {{CM_TILECHILDREN, "&Arrange"}}}};
-  spec.x = 20;
-  spec.y = 20;
-  spec.w = 600;
-  spec.h = 450;
-  return spec;
+  desc.x = 20;
+  desc.y = 20;
+  desc.w = 600;
+  desc.h = 450;
+  return desc;
 }
 
 TEST(HeadlessPlatform, MenuItemsAreAddressedByCommandId) {
@@ -94,7 +94,7 @@ TEST(HeadlessPlatform, ClosingAsksTheFrameAndDestroysItOnce) {
   RecordingFrame frame;
   LinesDocument doc;
   hp.create_frame(small_frame(), frame);
-  hp.open_document(DocumentSpec{"Equations", "", 0, 0, 200, 100, ShowState::NORMAL}, doc);
+  hp.open_document(DocumentDesc{"Equations", "", 0, 0, 200, 100, ShowState::NORMAL}, doc);
   frame.allow_close = false;
   hp.user_closes_frame();
   EXPECT_TRUE(hp.frame_open());

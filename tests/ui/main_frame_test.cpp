@@ -106,15 +106,15 @@ class MainFrameTest : public testing::FrameTest {
 };
 
 TEST_F(MainFrameTest, FrameOpensWithTitlePlacementAndTheSevenPopups) {
-  const auto& spec = hp.frame_spec();
+  const auto& desc = hp.frame_desc();
   EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6");
-  EXPECT_EQ(spec.class_name, "ZorvekClass");
-  EXPECT_EQ(spec.icon, "Full");
-  EXPECT_EQ(spec.window_menu_popup, 5);
-  EXPECT_EQ(spec.x, 20);
-  EXPECT_EQ(spec.y, 20);
-  EXPECT_EQ(spec.w, 600);
-  EXPECT_EQ(spec.h, 450);
+  EXPECT_EQ(desc.class_name, "ZorvekClass");
+  EXPECT_EQ(desc.icon, "Full");
+  EXPECT_EQ(desc.window_menu_popup, 5);
+  EXPECT_EQ(desc.x, 20);
+  EXPECT_EQ(desc.y, 20);
+  EXPECT_EQ(desc.w, 600);
+  EXPECT_EQ(desc.h, 450);
   const auto& popups = hp.menu_popups();
   ASSERT_EQ(popups.size(), 7u);
   const char* names[] = {"&Model", "&Edit", "&Simulation", "&Chart", "&Policy", "&Window", "&Help"};

@@ -2,11 +2,11 @@
 
 namespace zv::platform::headless {
 
-void HeadlessMenu::load(const MenuSpec& spec) {
+void HeadlessMenu::load(const MenuDesc& desc) {
   popups_.clear();
-  for (const MenuPopupSpec& p : spec) {
+  for (const MenuPopupDesc& p : desc) {
     MenuPopupState popup{p.text, {}};
-    for (const MenuItemSpec& item : p.items)
+    for (const MenuItemDesc& item : p.items)
       popup.items.push_back({item.id, item.text, true, false});
     popups_.push_back(std::move(popup));
   }

@@ -25,7 +25,7 @@ struct MenuPopupState {
 class HeadlessMenu {
  public:
   // Replaces the whole menu; every item starts enabled and unchecked.
-  void load(const MenuSpec& spec);
+  void load(const MenuDesc& desc);
 
   // The item with command id `id`, or nullptr; separators are never found.
   MenuItemState* find(int id);

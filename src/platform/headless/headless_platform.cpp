@@ -5,11 +5,11 @@
 
 namespace zv::platform::headless {
 
-bool HeadlessPlatform::create_frame(const FrameSpec& spec, FrameClient& client) {
+bool HeadlessPlatform::create_frame(const FrameDesc& desc, FrameClient& client) {
   if (frame_client_) return false;
-  frame_spec_ = spec;
-  frame_title_ = spec.title;
-  menu_.load(spec.menu);
+  frame_desc_ = desc;
+  frame_title_ = desc.title;
+  menu_.load(desc.menu);
   frame_client_ = &client;
   return true;
 }
@@ -57,16 +57,16 @@ std::string HeadlessPlatform::menu_item_text(int id) const {
   return item ? item->text : std::string();
 }
 
-WindowId HeadlessPlatform::open_document(const DocumentSpec& spec, DocumentClient& client) {
+WindowId HeadlessPlatform::open_document(const DocumentDesc& desc, DocumentClient& client) {
   const WindowId id = next_window_++;
   DocumentRecord rec;
   rec.id = id;
-  rec.spec = spec;
+  rec.desc = desc;
   rec.client = &client;
-  rec.title = spec.title;
-  rec.place = Placement{spec.x, spec.y, spec.w, spec.h, spec.show};
+  rec.title = desc.title;
+  rec.place = Placement{desc.x, desc.y, desc.w, desc.h, desc.show};
   documents_[id] = std::move(rec);
-  client.resized(spec.w, spec.h);
+  client.resized(desc.w, desc.h);
   return id;
 }
 
@@ -75,7 +75,7 @@ void HeadlessPlatform::invalidate(WindowId window) {
 }
 
 Placement HeadlessPlatform::placement(WindowId window) const {
-  if (window == kFrame) return {frame_spec_.x, frame_spec_.y, frame_spec_.w, frame_spec_.h, {}};
+  if (window == kFrame) return {frame_desc_.x, frame_desc_.y, frame_desc_.w, frame_desc_.h, {}};
   auto it = documents_.find(window);
   return it == documents_.end() ? Placement{} : it->second.place;
 }

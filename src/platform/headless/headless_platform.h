@@ -39,7 +39,7 @@ struct DialogRecord {
 
 struct DocumentRecord {
   WindowId id = NO_WINDOW;
-  DocumentSpec spec;
+  DocumentDesc desc;
   DocumentClient* client = nullptr;
   std::string title;
   Placement place;
@@ -59,7 +59,7 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
 
   // ---- Platform ----
-  bool create_frame(const FrameSpec& spec, FrameClient& client) override;
+  bool create_frame(const FrameDesc& desc, FrameClient& client) override;
   WindowId frame_window() const override { return frame_client_ ? kFrame : NO_WINDOW; }
   void set_title(WindowId window, std::string_view title) override;
   std::string title(WindowId window) const override;
@@ -75,7 +75,7 @@ class HeadlessPlatform : public Platform {
   void delete_menu_item(int id) override { menu_.remove(id); }
   std::string menu_item_text(int id) const override;
 
-  WindowId open_document(const DocumentSpec& spec, DocumentClient& client) override;
+  WindowId open_document(const DocumentDesc& desc, DocumentClient& client) override;
   void invalidate(WindowId window) override;
   Placement placement(WindowId window) const override;
   void set_scroller(WindowId window, int unit_x, int unit_y, int range_x, int range_y) override;
@@ -129,7 +129,7 @@ class HeadlessPlatform : public Platform {
 
   // ---- Reading back ----
   bool frame_open() const { return frame_client_ != nullptr; }
-  const FrameSpec& frame_spec() const { return frame_spec_; }
+  const FrameDesc& frame_desc() const { return frame_desc_; }
   const std::vector<MenuPopupState>& menu_popups() const { return menu_.popups(); }
   // Item state by id; nullopt when the menu has no such item.
   std::optional<MenuItemState> menu_item(int id) const;
@@ -175,7 +175,7 @@ class HeadlessPlatform : public Platform {
   bool run_due_tasks();
 
   FrameClient* frame_client_ = nullptr;
-  FrameSpec frame_spec_;
+  FrameDesc frame_desc_;
   std::string frame_title_;
   bool frame_caption_active_ = false;
   HeadlessMenu menu_;

@@ -20,7 +20,7 @@ struct DrawOp {
   Rgb fill;                            // RECTANGLE brush, TEXT background
   int pen_width = 1;
   std::string text;  // TEXT only
-  FontSpec font;     // TEXT only
+  FontDesc font;     // TEXT only
 };
 
 class RecordingCanvas : public Canvas {
@@ -29,7 +29,7 @@ class RecordingCanvas : public Canvas {
   void set_brush(Rgb colour) override { brush_ = colour; }
   void set_text_colour(Rgb colour) override { text_colour_ = colour; }
   void set_background_colour(Rgb colour) override { background_ = colour; }
-  void set_font(const FontSpec& font) override { font_ = font; }
+  void set_font(const FontDesc& font) override { font_ = font; }
 
   void rectangle(int left, int top, int right, int bottom) override;
   void move_to(int x, int y) override;
@@ -54,7 +54,7 @@ class RecordingCanvas : public Canvas {
   Rgb brush_{255, 255, 255};
   Rgb text_colour_{0, 0, 0};
   Rgb background_{255, 255, 255};
-  FontSpec font_;
+  FontDesc font_;
   int cur_x_ = 0, cur_y_ = 0;
 };
 

@@ -41,7 +41,7 @@ void QtCanvas::set_brush(Rgb colour) {
   apply();
 }
 
-void QtCanvas::set_font(const FontSpec& font) {
+void QtCanvas::set_font(const FontDesc& font) {
   if (font.family.empty()) {
     font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   } else {

@@ -20,7 +20,7 @@ class QtCanvas : public Canvas {
   void set_brush(Rgb colour) override;
   void set_text_colour(Rgb colour) override { text_ = colour; }
   void set_background_colour(Rgb colour) override { background_ = colour; }
-  void set_font(const FontSpec& font) override;
+  void set_font(const FontDesc& font) override;
 
   void rectangle(int left, int top, int right, int bottom) override;
   void move_to(int x, int y) override;

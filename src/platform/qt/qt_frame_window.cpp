@@ -11,27 +11,27 @@
 
 namespace zv::platform::qt {
 
-FrameWindow::FrameWindow(const FrameSpec& spec, FrameClient& client)
+FrameWindow::FrameWindow(const FrameDesc& desc, FrameClient& client)
     : client_(client), mdi_(new QMdiArea(this)) {
-  setObjectName(QString::fromStdString(spec.class_name));
-  setWindowTitle(to_qt(spec.title));
+  setObjectName(QString::fromStdString(desc.class_name));
+  setWindowTitle(to_qt(desc.title));
   setCentralWidget(mdi_);
   mdi_->viewport()->setMouseTracking(true);
   mdi_->viewport()->installEventFilter(this);
-  for (std::size_t p = 0; p < spec.menu.size(); ++p) {
-    QMenu* menu = menuBar()->addMenu(to_qt(spec.menu[p].text));
+  for (std::size_t p = 0; p < desc.menu.size(); ++p) {
+    QMenu* menu = menuBar()->addMenu(to_qt(desc.menu[p].text));
     popups_.push_back(menu);
-    for (const MenuItemSpec& item : spec.menu[p].items) {
+    for (const MenuItemDesc& item : desc.menu[p].items) {
       if (item.id == 0)
         menu->addSeparator();
       else
         make_action(menu, item.id, to_qt(item.text));
     }
-    if (static_cast<int>(p) == spec.window_menu_popup)
+    if (static_cast<int>(p) == desc.window_menu_popup)
       connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill_window_list(menu); });
   }
-  move(spec.x, spec.y);
-  resize(spec.w, spec.h);
+  move(desc.x, desc.y);
+  resize(desc.w, desc.h);
 }
 
 QAction* FrameWindow::make_action(QMenu* menu, int id, const QString& text) {

@@ -18,7 +18,7 @@ namespace zv::platform::qt {
 
 class FrameWindow : public QMainWindow {
  public:
-  FrameWindow(const FrameSpec& spec, FrameClient& client);
+  FrameWindow(const FrameDesc& desc, FrameClient& client);
 
   // The action of command id, or nullptr.
   QAction* action(int id) const;

@@ -70,9 +70,9 @@ QtPlatform::~QtPlatform() {
   delete frame_.data();
 }
 
-bool QtPlatform::create_frame(const FrameSpec& spec, FrameClient& client) {
+bool QtPlatform::create_frame(const FrameDesc& desc, FrameClient& client) {
   if (frame_) return false;
-  frame_ = new FrameWindow(spec, client);
+  frame_ = new FrameWindow(desc, client);
   frame_->on_closed = [this] {
     frame_closed_ = true;
     documents_.clear();
@@ -153,16 +153,16 @@ std::string QtPlatform::menu_item_text(int id) const {
   return a ? from_qt(a->text()) : std::string();
 }
 
-WindowId QtPlatform::open_document(const DocumentSpec& spec, DocumentClient& client) {
+WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& client) {
   if (!frame_) return NO_WINDOW;
   auto* view = new DocumentView(client, nullptr);
   QMdiSubWindow* sub = frame_->documents()->addSubWindow(view);
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->setWindowTitle(to_qt(spec.title));
-  sub->setGeometry(spec.x, spec.y, spec.w, spec.h);
-  if (spec.show == ShowState::ICONIC)
+  sub->setWindowTitle(to_qt(desc.title));
+  sub->setGeometry(desc.x, desc.y, desc.w, desc.h);
+  if (desc.show == ShowState::ICONIC)
     sub->showMinimized();
-  else if (spec.show == ShowState::MAXIMISED)
+  else if (desc.show == ShowState::MAXIMISED)
     sub->showMaximized();
   else
     sub->show();

@@ -28,7 +28,7 @@ class QtPlatform : public Platform {
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;
 
-  bool create_frame(const FrameSpec& spec, FrameClient& client) override;
+  bool create_frame(const FrameDesc& desc, FrameClient& client) override;
   WindowId frame_window() const override;
   void set_title(WindowId window, std::string_view title) override;
   std::string title(WindowId window) const override;
@@ -42,7 +42,7 @@ class QtPlatform : public Platform {
   void delete_menu_item(int id) override;
   std::string menu_item_text(int id) const override;
 
-  WindowId open_document(const DocumentSpec& spec, DocumentClient& client) override;
+  WindowId open_document(const DocumentDesc& desc, DocumentClient& client) override;
   void invalidate(WindowId window) override;
   Placement placement(WindowId window) const override;
   void set_scroller(WindowId window, int unit_x, int unit_y, int range_x, int range_y) override;
