@@ -139,7 +139,7 @@ TEST(StepControl, ExponentialGrowthMeetsTheErrorLimit) {
   Stepper s(zv, {1.0, 1e-6, 0.1, 1e-8}, 0.05);
   while (s.time < 1.0L) s.advance();
   EXPECT_DOUBLE_EQ(static_cast<double>(s.time), 1.0);  // the grid point ends the run
-  EXPECT_NEAR(s.vec[0], std::exp(1.0), 1e-6);  // local limit 1e-8 over some twenty steps
+  EXPECT_NEAR(s.vec[0], std::exp(1.0), 1e-6);          // local limit 1e-8 over some twenty steps
 }
 
 TEST(StepControl, UnreachableLimitFallsBackToMinimalSteps) {
