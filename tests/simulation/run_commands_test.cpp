@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "charts/chart_store.h"
 #include "common/test_model.h"
+#include "simulation/model_commands.h"
 
 namespace zv {
 namespace {
@@ -148,6 +150,36 @@ TEST_F(RunCommandTest, EachRunStartsFromFreshStartValues) {
   run_start_command(zv, {});
   run_start_command(zv, {});
   EXPECT_EQ(first_values(), (std::vector<double>{20.0, 20.0}));
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+// The values of the first chart.
+std::vector<double> first_chart(const ZVDATA& zv) {
+  std::vector<double> v;
+  BlockCursor c = BlockCursor::values(*zv.CHARTS.TABANKER);
+  for (double x; c.next(x);) v.push_back(x);
+  return v;
+}
+
+TEST(RunWithPolicy, ValueChangeActsAtStartAndOnEveryRisingEdge) {
+  ZVDATA zv;
+  const LoadOutcome lo =
+      load_model_command(zv, std::string(ZV_TEST_DATA_DIR) + "/cli/start_policy.MOD");
+  ASSERT_TRUE(lo.loaded);
+  const RunReport r = run_start_command(zv, {});
+  ASSERT_EQ(r.err, ERROK);
+  const std::vector<double> x = first_chart(zv);
+  ASSERT_EQ(x.size(), 11u);
+  EXPECT_EQ(x[0], 5.0);  // x starts at 0, LOW holds, and the assignment acts before recording
+  // x = 5 exp(-t/2) falls below 1 after t = 3.22: the edge sets it back to 5 once.
+  EXPECT_NEAR(x[3], 5 * std::exp(-1.5), 1e-4);
+  EXPECT_GT(x[4], 3.0);
+  for (std::size_t i = 4; i < x.size(); ++i) EXPECT_GE(x[i], 0.9) << i;
 }
 
 }  // namespace
