@@ -152,6 +152,15 @@ void drop_build_equations(ZVDATA& zv, MODDESCR& m, int last) {
   }
 }
 
+// Index of the first compiled equation of m whose result an earlier one already
+// defines, or -1.
+int repeated_result(const MODDESCR& m) {
+  for (int i = 1; i <= MAXDGL && m.CSPTAB[i]; ++i)
+    for (int j = 0; j < i; ++j)
+      if (m.CSPTAB[j]->RESNAME == m.CSPTAB[i]->RESNAME) return i;
+  return -1;
+}
+
 }  // namespace
 
 void INITMOD(MODDESCR& m) {
@@ -379,6 +388,16 @@ BuildOutcome build_model(ZVDATA& zv, MODDESCR& m) {
       out.code = procufunc_message(r, zv.GERROR);
       return out;
     }
+  }
+  // A result defined twice would leave one compiled equation out of the sorted
+  // table (lost and never released): refused as the model dialog does, naming it.
+  if (const int j = repeated_result(m); j >= 0) {
+    zv.GRESNAME = m.CSPTAB[j]->RESNAME;
+    PREPRESNAME(zv.GRESNAME);
+    drop_build_equations(zv, m, MAXDGL);
+    out.equation = static_cast<std::int16_t>(j);
+    out.code = zv.GERROR = ERRINVREDEF;
+    return out;
   }
   VSORT(m);
   CSSORT(m);
