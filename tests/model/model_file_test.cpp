@@ -16,9 +16,12 @@
 #include "support/display_strings.h"
 #include "support/numbers.h"
 #include "support/random_values.h"
+#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
+
+using testing_support::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -51,26 +54,6 @@ std::string text_of(const std::vector<std::string>& lines) {
   return t;
 }
 
-// Limits the size of files this process may write while it lives, so that a
-// save fails part-way even for root; a write past the limit fails with EFBIG.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class ModelFileTest : public ::testing::Test {
  protected:

@@ -15,9 +15,12 @@
 #include "model/model_builder.h"
 #include "model/model_file.h"
 #include "support/random_values.h"
+#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
+
+using testing_support::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -39,25 +42,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// Limits the size of files this process may write while it lives (root included).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 class ModelReportTest : public ::testing::Test {
  protected:

@@ -13,9 +13,12 @@
 #include "charts/chart_store.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
+#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
+
+using testing_support::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -106,25 +109,6 @@ TEST_F(ConfigurationTest, AStartFolderEndingInASeparatorGetsNoSecondOne) {
   EXPECT_EQ(get(dir_ / "ZV.CFG"), "/m/a.mod\r\n");
 }
 
-// Limits the size of files this process may write while it lives (root included).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 TEST_F(ConfigurationTest, AFailedWriteKeepsTheOldListFile) {
   const std::string old = "/m/a.mod\r\n/m/b.mod\r\n";

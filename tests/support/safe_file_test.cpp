@@ -11,9 +11,12 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
+
+using testing_support::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -50,26 +53,6 @@ class SafeFileTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Limits the size of files this process may write while it lives; a write past
-// the limit fails with EFBIG instead of raising SIGXFSZ. Works for root too.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 TEST_F(SafeFileTest, ReplacesTheTargetOnlyAtCommitAndLeavesNoTemporary) {
   const std::string target = path("m.MOD");
