@@ -1,0 +1,119 @@
+// The engine against native code, in one run: each model of bench/models is loaded
+// from its file and run through MODSIMUL (no window, charts recorded as usual), and
+// the same model written in C++ is integrated with the same method right before it
+// in every iteration. The figure is the ratio of the two times; being taken in the
+// same iteration, it stays stable on a machine that is busy with other work.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "bench_report.h"
+#include "engine_model.h"
+#include "native_models.h"
+
+namespace zv::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The folder of the model files: ZV_BENCH_MODELS, else bench/models beside this file.
+std::string model_path(const char* file) {
+  if (const char* dir = std::getenv("ZV_BENCH_MODELS")) return std::string(dir) + "/" + file;
+  return (std::filesystem::path(__FILE__).parent_path() / "models" / file).string();
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// One iteration: the native run, then the engine's run of the same model; the
+// iteration's time is the engine's. Counters: both times in ms, steps, the ratio.
+template <class M>
+void BM_Engine(benchmark::State& state, const char* file, bool range_check) {
+  EngineModel engine(model_path(file));
+  if (!engine.ok()) {
+    state.SkipWithError("the model file does not load");
+    return;
+  }
+  const M model = engine.native_model<M>();
+  const native::Options options = engine.options();
+  double native_s = 0.0, engine_s = 0.0;
+  long native_steps = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    native::Run<M> run(model, options);
+    const bool native_ok = run.run();
+    benchmark::DoNotOptimize(run.state());
+    const Clock::time_point t1 = Clock::now();
+    const MSGCODE code = engine.run(range_check);
+    const Clock::time_point t2 = Clock::now();
+    engine.clear_charts();
+    if (!native_ok || code != ERROK) {
+      state.SkipWithError("a run did not reach its end time");
+      return;
+    }
+    // With the plain integrator both must take the very same steps.
+    if (!range_check && run.steps() != engine.steps()) {
+      state.SkipWithError("the engine and the native code took different steps");
+      return;
+    }
+    native_s += seconds(t0, t1);
+    engine_s += seconds(t1, t2);
+    native_steps = run.steps();
+    state.SetIterationTime(seconds(t1, t2));
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["zorvek_ms"] = engine_s / n * 1e3;
+  state.counters["native_ms"] = native_s / n * 1e3;
+  state.counters["steps"] = static_cast<double>(native_steps);
+  state.counters["ratio"] = engine_s / native_s;
+}
+
+const char* const kLorenz = "lorenz.MOD";
+const char* const kPredatorPrey = "predator_prey.MOD";
+const char* const kRing = "ring.MOD";
+
+// Registers the plain and the range-checked run of model M from FILE.
+template <class M>
+void register_model(const std::string& name, const char* file) {
+  for (bool checked : {false, true}) {
+    benchmark::RegisterBenchmark(
+        (std::string("Engine/") + name + (checked ? "/checked" : "/plain")).c_str(),
+        [file, checked](benchmark::State& s) { BM_Engine<M>(s, file, checked); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.3)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true);
+  }
+}
+
+std::vector<Figure> figures() {
+  std::vector<Figure> f;
+  for (const char* model : {"lorenz", "predator_prey", "ring"}) {
+    for (bool checked : {false, true}) {
+      const std::string variant = checked ? "checked" : "plain";
+      f.push_back({std::string("Engine/") + model + "/" + variant,
+                   std::string("engine ") + model + " " + (checked ? "range-checked" : "plain") +
+                       " integrator",
+                   {"zorvek_ms", "native_ms", "steps"},
+                   "ratio",
+                   checked ? 4.0 : 3.0});
+    }
+  }
+  return f;
+}
+
+}  // namespace
+}  // namespace zv::bench
+
+int main(int argc, char** argv) {
+  using namespace zv::bench;
+  register_model<zv::native::Lorenz>("lorenz", kLorenz);
+  register_model<zv::native::PredatorPrey>("predator_prey", kPredatorPrey);
+  register_model<zv::native::Ring>("ring", kRing);
+  return run_with_figures(argc, argv, figures());
+}
