@@ -30,6 +30,14 @@ struct Placement {
   ShowState show = ShowState::NORMAL;
 };
 
+// A small floating window owned by the frame (the function bar): a fixed client
+// area that its client paints, the mouse reported in client pixels.
+struct ToolWindowDesc {
+  std::string title;
+  int x = 0, y = 0;  // from the frame's top-left corner
+  int client_w = 0, client_h = 0;
+};
+
 struct ScrollPosition {
   int x = 0, y = 0;  // in scroll units
 };
@@ -71,6 +79,11 @@ class Platform : public Host {
   virtual ScrollPosition scroll_position(WindowId window) const = 0;
   // Closes every document window that agrees to close.
   virtual void close_all_documents() = 0;
+
+  // ---- Tool windows: floating over the frame, gone with it ----
+  // Shows a tool window; set_title, invalidate, send_message, set_caption_active
+  // and close_window address it by the id returned.
+  virtual WindowId open_tool_window(const ToolWindowDesc& desc, DocumentClient& client) = 0;
 
   // ---- Registered messages ----
   // The number for `name`; the same name always gives the same number.

@@ -29,6 +29,7 @@ class FrameClient {
   virtual void redraw_results() {}
 };
 
+// A document window or a tool window of the frame.
 class DocumentClient {
  public:
   virtual ~DocumentClient() = default;
@@ -41,6 +42,9 @@ class DocumentClient {
   virtual void mouse_down(int x, int y) { (void)x, (void)y; }
   virtual void mouse_move(int x, int y, bool button_held) { (void)x, (void)y, (void)button_held; }
   virtual void double_click(int x, int y) { (void)x, (void)y; }
+  virtual void mouse_up(int x, int y) { (void)x, (void)y; }
+  // The window became the active window (true) or lost that (false).
+  virtual void activated(bool active) { (void)active; }
   // A registered message sent to this window.
   virtual void message(std::uint16_t msg, std::uintptr_t wparam, std::intptr_t lparam) {
     (void)msg, (void)wparam, (void)lparam;

@@ -19,22 +19,26 @@ void HeadlessPlatform::set_title(WindowId window, std::string_view title) {
     frame_title_ = title;
   } else if (auto it = documents_.find(window); it != documents_.end()) {
     it->second.title = title;
+  } else if (auto t = tools_.find(window); t != tools_.end()) {
+    t->second.title = title;
   }
 }
 
 std::string HeadlessPlatform::title(WindowId window) const {
   if (window == kFrame && frame_client_) return frame_title_;
-  auto it = documents_.find(window);
-  return it == documents_.end() ? std::string() : it->second.title;
+  if (auto it = documents_.find(window); it != documents_.end()) return it->second.title;
+  if (auto t = tools_.find(window); t != tools_.end()) return t->second.title;
+  return {};
 }
 
 void HeadlessPlatform::close_window(WindowId window) {
   if (window != kFrame) {
-    close_document(window);
+    if (!close_document(window)) close_tool(window);
     return;
   }
   if (!frame_client_ || !frame_client_->can_close()) return;
-  documents_.clear();  // the frame takes its document windows with it
+  documents_.clear();  // the frame takes its document and tool windows with it
+  tools_.clear();
   FrameClient* client = std::exchange(frame_client_, nullptr);
   client->destroyed();
 }
@@ -44,6 +48,8 @@ void HeadlessPlatform::set_caption_active(WindowId window, bool active) {
     frame_caption_active_ = active;
   } else if (auto it = documents_.find(window); it != documents_.end()) {
     it->second.caption_active = active;
+  } else if (auto t = tools_.find(window); t != tools_.end()) {
+    t->second.caption_active = active;
   }
 }
 
@@ -72,6 +78,7 @@ WindowId HeadlessPlatform::open_document(const DocumentDesc& desc, DocumentClien
 
 void HeadlessPlatform::invalidate(WindowId window) {
   if (auto it = documents_.find(window); it != documents_.end()) ++it->second.invalidations;
+  if (auto t = tools_.find(window); t != tools_.end()) ++t->second.invalidations;
 }
 
 Placement HeadlessPlatform::placement(WindowId window) const {
@@ -113,6 +120,26 @@ bool HeadlessPlatform::close_document(WindowId id) {
   return true;
 }
 
+bool HeadlessPlatform::close_tool(WindowId id) {
+  auto it = tools_.find(id);
+  if (it == tools_.end() || !it->second.client->can_close()) return false;
+  tools_.erase(id);
+  return true;
+}
+
+WindowId HeadlessPlatform::open_tool_window(const ToolWindowDesc& desc, DocumentClient& client) {
+  if (!frame_client_) return NO_WINDOW;
+  const WindowId id = next_window_++;
+  tools_[id] = ToolRecord{id, desc, &client, desc.title, 0, false};
+  return id;
+}
+
+DocumentClient* HeadlessPlatform::client_of(WindowId id) const {
+  if (auto it = documents_.find(id); it != documents_.end()) return it->second.client;
+  if (auto t = tools_.find(id); t != tools_.end()) return t->second.client;
+  return nullptr;
+}
+
 void HeadlessPlatform::close_all_documents() {
   std::vector<WindowId> ids;
   for (const auto& [id, doc] : documents_) ids.push_back(id);
@@ -129,8 +156,8 @@ void HeadlessPlatform::send_message(WindowId window, std::uint16_t msg, std::uin
                                     std::intptr_t lparam) {
   if (window == kFrame) {
     if (frame_client_) frame_client_->message(msg, wparam, lparam);
-  } else if (auto it = documents_.find(window); it != documents_.end()) {
-    it->second.client->message(msg, wparam, lparam);
+  } else if (DocumentClient* client = client_of(window)) {
+    client->message(msg, wparam, lparam);
   }
 }
 
@@ -267,14 +294,65 @@ const DocumentRecord* HeadlessPlatform::document(WindowId id) const {
   return it == documents_.end() ? nullptr : &it->second;
 }
 
+const ToolRecord* HeadlessPlatform::tool_window(WindowId id) const {
+  auto it = tools_.find(id);
+  return it == tools_.end() ? nullptr : &it->second;
+}
+
 RecordingCanvas HeadlessPlatform::paint(WindowId id) {
   RecordingCanvas canvas;
-  if (auto it = documents_.find(id); it != documents_.end()) it->second.client->paint(canvas);
+  if (DocumentClient* client = client_of(id)) client->paint(canvas);
   return canvas;
 }
 
 void HeadlessPlatform::double_click_document(WindowId id, int x, int y) {
-  if (auto it = documents_.find(id); it != documents_.end()) it->second.client->double_click(x, y);
+  if (DocumentClient* client = client_of(id)) client->double_click(x, y);
+}
+
+void HeadlessPlatform::mouse_down(WindowId id, int x, int y) {
+  if (DocumentClient* client = client_of(id)) client->mouse_down(x, y);
+}
+
+void HeadlessPlatform::mouse_up(WindowId id, int x, int y) {
+  if (DocumentClient* client = client_of(id)) client->mouse_up(x, y);
+}
+
+void HeadlessPlatform::mouse_move(WindowId id, int x, int y, bool button_held) {
+  if (DocumentClient* client = client_of(id)) client->mouse_move(x, y, button_held);
+}
+
+void HeadlessPlatform::activate(WindowId id, bool active) {
+  if (DocumentClient* client = client_of(id)) client->activated(active);
+}
+
+void HeadlessPlatform::move_document(WindowId id, int x, int y) {
+  auto it = documents_.find(id);
+  if (it == documents_.end()) return;
+  it->second.place.x = x;
+  it->second.place.y = y;
+}
+
+void HeadlessPlatform::size_document(WindowId id, int w, int h) {
+  auto it = documents_.find(id);
+  if (it == documents_.end()) return;
+  it->second.place.w = w;
+  it->second.place.h = h;
+  it->second.place.show = ShowState::NORMAL;
+  it->second.client->resized(w, h);
+}
+
+void HeadlessPlatform::show_document(WindowId id, ShowState show) {
+  auto it = documents_.find(id);
+  if (it == documents_.end()) return;
+  Placement& p = it->second.place;
+  p.show = show;
+  // The normal placement stays what it was; a maximised window fills the frame.
+  if (show == ShowState::ICONIC)
+    it->second.client->resized(0, 0);
+  else if (show == ShowState::MAXIMISED)
+    it->second.client->resized(frame_desc_.w, frame_desc_.h);
+  else
+    it->second.client->resized(p.w, p.h);
 }
 
 }  // namespace zv::platform::headless

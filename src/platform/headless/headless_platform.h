@@ -49,6 +49,16 @@ struct DocumentRecord {
   bool caption_active = false;
 };
 
+// A tool window of the frame (the function bar) as it stands.
+struct ToolRecord {
+  WindowId id = NO_WINDOW;
+  ToolWindowDesc desc;
+  DocumentClient* client = nullptr;
+  std::string title;
+  int invalidations = 0;
+  bool caption_active = false;
+};
+
 using DialogScript = std::function<void(HeadlessDialog&)>;
 using BoxScript = std::function<MessageAnswer(const MessageRecord&)>;
 
@@ -82,6 +92,8 @@ class HeadlessPlatform : public Platform {
   void scroll_to(WindowId window, int x, int y) override;
   ScrollPosition scroll_position(WindowId window) const override;
   void close_all_documents() override;
+
+  WindowId open_tool_window(const ToolWindowDesc& desc, DocumentClient& client) override;
 
   std::uint16_t register_message(std::string_view name) override;
   void send_message(WindowId window, std::uint16_t msg, std::uintptr_t wparam,
@@ -150,9 +162,22 @@ class HeadlessPlatform : public Platform {
   bool frame_caption_active() const { return frame_caption_active_; }
   const std::map<WindowId, DocumentRecord>& documents() const { return documents_; }
   const DocumentRecord* document(WindowId id) const;
-  // Paints a document window onto a fresh recording canvas.
+  const std::map<WindowId, ToolRecord>& tool_windows() const { return tools_; }
+  const ToolRecord* tool_window(WindowId id) const;
+  // Paints a document or tool window onto a fresh recording canvas.
   RecordingCanvas paint(WindowId id);
+  // The user's mouse in a document window (document coordinates) or a tool window.
   void double_click_document(WindowId id, int x, int y);
+  void mouse_down(WindowId id, int x, int y);
+  void mouse_up(WindowId id, int x, int y);
+  void mouse_move(WindowId id, int x, int y, bool button_held);
+  // The window becomes the active one, or stops being it.
+  void activate(WindowId id, bool active);
+  // The user moves, sizes, iconises, maximises or restores a document window;
+  // its client hears of the new client size (0 by 0 when iconised).
+  void move_document(WindowId id, int x, int y);
+  void size_document(WindowId id, int w, int h);
+  void show_document(WindowId id, ShowState show);
   const RecordingCanvas* splash() const { return splash_.get(); }
   bool splash_open() const { return splash_open_; }
   int splash_flushes() const { return splash_flushes_; }
@@ -172,6 +197,9 @@ class HeadlessPlatform : public Platform {
   };
 
   bool close_document(WindowId id);
+  bool close_tool(WindowId id);
+  // The client of a document or tool window, or nullptr.
+  DocumentClient* client_of(WindowId id) const;
   bool run_due_tasks();
 
   FrameClient* frame_client_ = nullptr;
@@ -180,6 +208,7 @@ class HeadlessPlatform : public Platform {
   bool frame_caption_active_ = false;
   HeadlessMenu menu_;
   std::map<WindowId, DocumentRecord> documents_;
+  std::map<WindowId, ToolRecord> tools_;
   WindowId next_window_ = 2;
   std::vector<std::string> registered_;
 

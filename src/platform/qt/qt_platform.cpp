@@ -76,6 +76,7 @@ bool QtPlatform::create_frame(const FrameDesc& desc, FrameClient& client) {
   frame_->on_closed = [this] {
     frame_closed_ = true;
     documents_.clear();
+    tools_.clear();
     frame_->deleteLater();
     QCoreApplication::exit(0);
   };
@@ -101,11 +102,14 @@ void QtPlatform::set_title(WindowId window, std::string_view title) {
     frame_->setWindowTitle(to_qt(title));
   else if (const Document* d = document(window))
     d->window->setWindowTitle(to_qt(title));
+  else if (ToolWindow* t = tool_window(window))
+    t->setWindowTitle(to_qt(title));
 }
 
 std::string QtPlatform::title(WindowId window) const {
   if (window == kFrame && frame_) return from_qt(frame_->windowTitle());
   if (const Document* d = document(window)) return from_qt(d->window->windowTitle());
+  if (ToolWindow* t = tool_window(window)) return from_qt(t->windowTitle());
   return {};
 }
 
@@ -114,6 +118,8 @@ void QtPlatform::close_window(WindowId window) {
     if (frame_) frame_->close();
   } else if (const Document* d = document(window)) {
     if (d->window->close()) documents_.erase(window);  // gone for the program at once
+  } else if (ToolWindow* t = tool_window(window)) {
+    if (t->close()) tools_.erase(window);
   }
   forget_closed_documents();
 }
@@ -170,11 +176,42 @@ WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& cli
   documents_[id] = Document{sub, view};
   // Closed by the user from its own system menu: forgotten when it goes.
   QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
+  // An iconised document window reports a client area of nothing, as the old
+  // size message did; restored or maximised, the area it has.
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, view,
+                   [view](Qt::WindowStates, Qt::WindowStates now) {
+                     if (now & Qt::WindowMinimized)
+                       view->client().resized(0, 0);
+                     else
+                       view->client().resized(view->viewport()->width(),
+                                              view->viewport()->height());
+                   });
+  return id;
+}
+
+ToolWindow* QtPlatform::tool_window(WindowId id) const {
+  auto it = tools_.find(id);
+  if (it == tools_.end() || !it->second || !it->second->client()) return nullptr;
+  return it->second.data();
+}
+
+WindowId QtPlatform::open_tool_window(const ToolWindowDesc& desc, DocumentClient& client) {
+  if (!frame_) return NO_WINDOW;
+  auto* tool = new ToolWindow(client, desc.client_w, desc.client_h, frame_);
+  tool->setWindowTitle(to_qt(desc.title));
+  tool->move(frame_->geometry().topLeft() + QPoint(desc.x, desc.y));
+  tool->show();
+  const WindowId id = next_window_++;
+  tools_[id] = tool;
+  QObject::connect(tool, &QObject::destroyed, frame_, [this, id] { tools_.erase(id); });
   return id;
 }
 
 void QtPlatform::invalidate(WindowId window) {
-  if (const Document* d = document(window)) d->view->viewport()->update();
+  if (const Document* d = document(window))
+    d->view->viewport()->update();
+  else if (ToolWindow* t = tool_window(window))
+    t->update();
 }
 
 Placement QtPlatform::placement(WindowId window) const {
@@ -223,6 +260,8 @@ void QtPlatform::send_message(WindowId window, std::uint16_t msg, std::uintptr_t
     if (frame_) frame_->client().message(msg, wparam, lparam);
   } else if (const Document* d = document(window)) {
     d->view->client().message(msg, wparam, lparam);
+  } else if (ToolWindow* t = tool_window(window)) {
+    t->client()->message(msg, wparam, lparam);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_frame_window.h"
 #include "platform/qt/qt_splash_window.h"
+#include "platform/qt/qt_tool_window.h"
 
 class QMdiSubWindow;
 class QWidget;
@@ -50,6 +51,8 @@ class QtPlatform : public Platform {
   ScrollPosition scroll_position(WindowId window) const override;
   void close_all_documents() override;
 
+  WindowId open_tool_window(const ToolWindowDesc& desc, DocumentClient& client) override;
+
   std::uint16_t register_message(std::string_view name) override;
   void send_message(WindowId window, std::uint16_t msg, std::uintptr_t wparam,
                     std::intptr_t lparam) override;
@@ -79,6 +82,8 @@ class QtPlatform : public Platform {
   FrameWindow* frame() const { return frame_.data(); }
   SplashWindow* splash() const { return splash_.get(); }
   QTextBrowser* help_window() const { return help_.data(); }
+  // The tool window of `id`, or nullptr once it is gone.
+  ToolWindow* tool_window(WindowId id) const;
 
  private:
   struct Document {
@@ -94,6 +99,7 @@ class QtPlatform : public Platform {
 
   QPointer<FrameWindow> frame_;
   std::map<WindowId, Document> documents_;
+  std::map<WindowId, QPointer<ToolWindow>> tools_;
   WindowId next_window_ = 2;
   std::vector<std::string> registered_;
   std::unique_ptr<SplashWindow> splash_;
