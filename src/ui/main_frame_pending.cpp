@@ -29,16 +29,8 @@ void TMAIN::PIFVAL() {}
 void TMAIN::PIFDGL() {}
 void TMAIN::PIFCHECK() {}
 
-// PENDING(simulation commands): options, start, range check, error norm,
-// change value, halt, start-value edit and the interrupt dialog.
-void TMAIN::SSIMOPT() {}
-void TMAIN::SSIMGO() {}
-void TMAIN::RRANGE() {}
-void TMAIN::RNORM() {}
-void TMAIN::RCHANGE() {}
-void TMAIN::RSTOP() {}
+// PENDING(simulation commands): start-value edit.
 void TMAIN::SVALCHANGE() {}
-void TMAIN::DOSIMABORT() {}
 
 // PENDING(chart commands): save, delete, info.
 void TMAIN::CCHSAVE() {}

@@ -1,0 +1,127 @@
+// The Simulation menu: options, Start with its report, Halt, Change Value, and
+// the two switches Range Check and Error Relative.
+#include <functional>
+#include <utility>
+
+#include "model/model_builder.h"
+#include "simulation/equation_groups.h"
+#include "simulation/model_commands.h"
+#include "simulation/run_commands.h"
+#include "support/messages.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+#include "ui/menu_state.h"
+#include "ui/simulation_dialogs.h"
+
+namespace zv::ui {
+namespace {
+
+// The host a run sees: the window system, except that a "$BREAK" policy opens
+// the frame's interrupt dialog.
+class RunHost final : public Host {
+ public:
+  RunHost(platform::Platform& platform, std::function<void()> interrupt)
+      : platform_(platform), interrupt_(std::move(interrupt)) {}
+
+  bool message_box(std::string_view title, std::string_view line, ERRLEVELTYPE level) override {
+    return platform_.message_box(title, line, level);
+  }
+  void beep() override { platform_.beep(); }
+  void pump_messages() override { platform_.pump_messages(); }
+  std::uint32_t tick_count() override { return platform_.tick_count(); }
+  void redraw_results() override { platform_.redraw_results(); }
+  void interrupt_run(ZVDATA& zv) override {
+    (void)zv;
+    interrupt_();
+  }
+
+ private:
+  platform::Platform& platform_;
+  std::function<void()> interrupt_;
+};
+
+// Installs a host for the length of a scope and puts the former one back.
+class HostSwap {
+ public:
+  HostSwap(ZVDATA& zv, Host& host) : zv_(zv), former_(zv.HOST) { zv.HOST = &host; }
+  ~HostSwap() { zv_.HOST = former_; }
+  HostSwap(const HostSwap&) = delete;
+  HostSwap& operator=(const HostSwap&) = delete;
+
+ private:
+  ZVDATA& zv_;
+  Host* former_;
+};
+
+}  // namespace
+
+void TMAIN::SSIMOPT() {
+  if (!begin_model_build(zv_, true)) {
+    DOMESSAGE(zv_, zv_.GERROR, "", SEVERE);
+    zv_.GERROR = ERROK;
+    return;
+  }
+  while (true) {
+    if (!DOSIMOPTIONS(zv_, platform_)) {
+      discard_built_model(zv_);
+      break;
+    }
+    ITEMMARK(platform_, zv_.GRCHECK, RU_RANGE);
+    ITEMMARK(platform_, zv_.GRELATIV, RU_RELATIV);
+    RESETFUNCVALUES(*zv_.GMOD);
+    RESETSUBST(*zv_.GMOD);
+    if (CALCENDOGEN(zv_) != ERROK) {
+      DOMESSAGE(zv_, zv_.GERROR, start_value_failure_text(zv_).view(), SEVERE);
+      zv_.GERROR = ERROK;
+      continue;  // the dialog again, on the same record
+    }
+    accept_built_model(zv_);
+    break;
+  }
+  UPDATECHILDREN();
+}
+
+void TMAIN::SSIMGO() {
+  menu_for_run_start(ui_, platform_, zv_);
+  zv_.SIMMODE = RUNNING;
+  ui_.GCURSOR = platform::CursorShape::HOURGLASS;
+  platform_.set_cursor(ui_.GCURSOR);
+  // GRESWIN is kept by the result window itself while it is open.
+  RunReport report;
+  {
+    RunHost host(platform_, [this] { DOSIMABORT(); });
+    HostSwap swap(zv_, host);
+    report = run_start_command(zv_, RunLimits{});
+  }
+  UPDATECHARTS(ui_, platform_, zv_);
+  ui_.GCURSOR = platform::CursorShape::ARROW;
+  platform_.set_cursor(ui_.GCURSOR);
+  platform_.beep();
+  DOMESSAGE(zv_, report.code, report.addinfo.view(), report.level);
+  zv_.GERROR = ERROK;
+  menu_for_run_end(ui_, platform_, zv_);
+  zv_.SIMMODE = INACTIVE;
+}
+
+void TMAIN::RRANGE() {
+  zv_.GRCHECK = !zv_.GRCHECK;
+  ITEMMARK(platform_, zv_.GRCHECK, RU_RANGE);
+}
+
+void TMAIN::RNORM() {
+  zv_.GRELATIV = !zv_.GRELATIV;
+  ITEMMARK(platform_, zv_.GRELATIV, RU_RELATIV);
+}
+
+void TMAIN::RCHANGE() {
+  if (zv_.SIMMODE == RUNNING) DOSIMABORT();
+}
+
+void TMAIN::RSTOP() {
+  zv_.SIMMODE = USERSTOP;
+  direct_switch(platform_, RU_STOP, false);
+}
+
+void TMAIN::DOSIMABORT() { run_interrupt_dialog(zv_, platform_); }
+
+}  // namespace zv::ui
