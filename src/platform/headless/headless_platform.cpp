@@ -72,7 +72,11 @@ WindowId HeadlessPlatform::open_document(const DocumentDesc& desc, DocumentClien
   rec.title = desc.title;
   rec.place = Placement{desc.x, desc.y, desc.w, desc.h, desc.show};
   documents_[id] = std::move(rec);
-  client.resized(desc.w, desc.h);
+  // An iconised window has no client area.
+  if (desc.show == ShowState::ICONIC)
+    client.resized(0, 0);
+  else
+    client.resized(desc.w, desc.h);
   return id;
 }
 

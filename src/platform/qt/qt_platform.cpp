@@ -166,16 +166,6 @@ WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& cli
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowTitle(to_qt(desc.title));
   sub->setGeometry(desc.x, desc.y, desc.w, desc.h);
-  if (desc.show == ShowState::ICONIC)
-    sub->showMinimized();
-  else if (desc.show == ShowState::MAXIMISED)
-    sub->showMaximized();
-  else
-    sub->show();
-  const WindowId id = next_window_++;
-  documents_[id] = Document{sub, view};
-  // Closed by the user from its own system menu: forgotten when it goes.
-  QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
   // An iconised document window reports a client area of nothing, as the old
   // size message did; restored or maximised, the area it has.
   QObject::connect(sub, &QMdiSubWindow::windowStateChanged, view,
@@ -186,6 +176,16 @@ WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& cli
                        view->client().resized(view->viewport()->width(),
                                               view->viewport()->height());
                    });
+  if (desc.show == ShowState::ICONIC)
+    sub->showMinimized();
+  else if (desc.show == ShowState::MAXIMISED)
+    sub->showMaximized();
+  else
+    sub->show();
+  const WindowId id = next_window_++;
+  documents_[id] = Document{sub, view};
+  // Closed by the user from its own system menu: forgotten when it goes.
+  QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
   return id;
 }
 
