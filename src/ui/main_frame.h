@@ -9,6 +9,7 @@
 
 #include "model/zvdata.h"
 #include "platform/platform.h"
+#include "ui/child_windows.h"
 #include "ui/ui_state.h"
 
 namespace zv::ui {
@@ -57,6 +58,12 @@ class TMAIN : public platform::FrameClient {
   const UISTATE& ui() const { return ui_; }
   ZVDATA& zv() { return zv_; }
   platform::Platform& platform() { return platform_; }
+  CHILDWINDOWS& children() { return children_; }
+
+  // Opens every list window the model's WINTAB saved as shown.
+  virtual void OPENCHILDREN();
+  // Asks every shown list window to store its placement in WINTAB (before saving).
+  virtual void RECTIFY();
 
   // ---- Command handlers, bound to command ids by the command table ----
   virtual void WMODCOPY();    // 101
@@ -115,6 +122,7 @@ class TMAIN : public platform::FrameClient {
   platform::Platform& platform_;
   UISTATE ui_;
   std::string help_index_;
+  CHILDWINDOWS children_;
 };
 
 }  // namespace zv::ui
