@@ -40,17 +40,4 @@ void TMAIN::CCHINFO() {}
 // PENDING(information box).
 void TMAIN::INFOPROC() {}
 
-// PENDING(list windows): open each window, arrange, repaint from the model.
-void TMAIN::WOPENFUNC() {}
-void TMAIN::WOPENSVAL() {}
-void TMAIN::WOPENCOND() {}
-void TMAIN::WOPENVAL() {}
-void TMAIN::WOPENDGL() {}
-void TMAIN::WOPENRES() {}
-void TMAIN::WOPTIMIZE() {}
-void TMAIN::UPDATECHILDREN() {}
-
-// PENDING(function bar): show or hide it.
-void TMAIN::SHOWTOOL() {}
-
 }  // namespace zv::ui
