@@ -11,9 +11,7 @@ void TMAIN::WCHARTCOPY() {}
 void TMAIN::WSIMCOPY() {}
 
 // PENDING(model commands): new, load, change, save, save as, write, recent models.
-void TMAIN::MMODNEW() {}
 void TMAIN::MMODLOAD() {}
-void TMAIN::MMODCHGN() {}
 void TMAIN::MMODSAVE() {}
 void TMAIN::MMODSAVEAS() {}
 void TMAIN::MMODWRITE() {}
@@ -21,7 +19,6 @@ void TMAIN::MMODOLD1() {}
 void TMAIN::MMODOLD2() {}
 void TMAIN::MMODOLD3() {}
 void TMAIN::MMODOLD4() {}
-void TMAIN::MODELKERNEL() {}
 
 // PENDING(policy commands): conditions, value changes, equation changes, check.
 void TMAIN::PSYSCOND() {}
@@ -30,7 +27,6 @@ void TMAIN::PIFDGL() {}
 void TMAIN::PIFCHECK() {}
 
 // PENDING(simulation commands): start-value edit.
-void TMAIN::SVALCHANGE() {}
 
 // PENDING(chart commands): save, delete, info.
 void TMAIN::CCHSAVE() {}

@@ -1,0 +1,168 @@
+// The Model menu's commands on the frame: define, change, load, save, write and
+// the recent models, with the flows between the model, start-value and file
+// dialogs. Every flow works on a separate model record; the active model is
+// replaced only when the new one is complete and its start values compute.
+#include <string>
+
+#include "model/model_builder.h"
+#include "simulation/equation_groups.h"
+#include "simulation/model_commands.h"
+#include "simulation/policies.h"
+#include "support/configuration.h"
+#include "support/display_strings.h"
+#include "support/messages.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+#include "ui/menu_state.h"
+#include "ui/model_dialog.h"
+#include "ui/start_values_dialog.h"
+
+namespace zv::ui {
+namespace {
+
+// The message of a policy that does not check: simulation is not offered.
+void show_policy_failure(ZVDATA& zv) {
+  std::string extra(zv.GRESNAME.view());
+  extra += ".\r\r";
+  extra += zv.LANGUAGE == GERMAN ? "\xdc"
+                                   "berpr\xfc"
+                                   "fen Sie die Politik ! Keine Simulationen m\xf6glich."
+                                 : "Check the politic-section ! Simulation disabled.";
+  DOMESSAGE(zv, static_cast<MSGCODE>(zv.GPOLREPORT.ERRID), extra, INFO);
+}
+
+// Computes the start values of functions and substitutions of *DPTR; on failure
+// shows why and leaves GERROR 0.
+bool start_values_compute(ZVDATA& zv) {
+  RESETFUNCVALUES(*zv.DPTR);
+  RESETSUBST(*zv.DPTR);
+  zv.GMOD = zv.DPTR;
+  if (CALCENDOGEN(zv) == ERROK) return true;
+  DOMESSAGE(zv, zv.GERROR, start_value_failure_text(zv).view(), SEVERE);
+  zv.GERROR = ERROK;
+  return false;
+}
+
+// The equation text that defines variable `var` of m, so that the model dialog
+// reopens there; 0 when no text defines it.
+std::int16_t equation_of_variable(const MODDESCR& m, int var) {
+  if (var < 0 || var >= m.NOFVAR) return 0;
+  for (int k = 0; k <= MAXDGL; ++k)
+    if (!m.DGLTAB[k].empty() &&
+        equation_result_name(m.DGLTAB[k].view()) == m.VDESCR[var].NAME.view())
+      return static_cast<std::int16_t>(k);
+  return 0;
+}
+
+// Start is offered exactly when the active model's policy checks.
+void check_policy_of_active(ZVDATA& zv, platform::Platform& platform) {
+  zv.GMOD = &zv.ACTMOD;
+  if (CHECKPOLITICS(zv)) {
+    zv.GNOSIMUL = false;
+    direct_switch(platform, SI_GO, true);
+  } else {
+    show_policy_failure(zv);
+    zv.GNOSIMUL = true;
+    direct_switch(platform, SI_GO, false);
+  }
+}
+
+// Defines or changes the model (NEWMODFLG tells which) through the model and
+// start-value dialogs; true when the result became the active model.
+bool edit_model(ZVDATA& zv, platform::Platform& platform) {
+  const LOOPDESCR loop_before = zv.LDESCR;
+  if (!begin_model_build(zv, !zv.NEWMODFLG)) {
+    DOMESSAGE(zv, zv.GERROR, "", SEVERE);
+    zv.GERROR = ERROK;
+    return false;
+  }
+  // Window placement survives a new model.
+  std::copy(std::begin(zv.ACTMOD.WINTAB), std::end(zv.ACTMOD.WINTAB), std::begin(zv.DPTR->WINTAB));
+  for (;;) {
+    if (DOMODEL(zv, platform) != MODEL_ACCEPTED) {
+      discard_built_model(zv);
+      // The loop belongs to the model that stays active.
+      zv.LDESCR = loop_before;
+      return false;
+    }
+    zv.MAGICIDX = 0;
+    DOSTARTVAL(zv, platform);
+    if (!start_values_compute(zv)) {
+      zv.MAGICIDX = equation_of_variable(*zv.DPTR, zv.GDGL);
+      zv.NEWMODFLG = false;
+      continue;
+    }
+    accept_built_model(zv);
+    check_policy_of_active(zv, platform);
+    FORMENDO(zv.ACTMOD);
+    zv.ACTMOD.DEFINED = true;
+    zv.PCOND = PMODIFIED;
+    return true;
+  }
+}
+
+}  // namespace
+
+void TMAIN::MODELKERNEL() {
+  edit_model(zv_, platform_);
+  zv_.GERROR = ERROK;
+  UPDATEHEADER();
+  UPDATECHILDREN();
+  zv_.MAGICIDX = 0;
+}
+
+void TMAIN::MMODNEW() {
+  if (!ask_to_save_model("Aktuelles Modell speichern ")) return;
+  const LOOPDESCR loop_before = zv_.LDESCR;
+  zv_.LDESCR.ON = false;
+  zv_.NEWMODFLG = true;
+  // Cancelled, the old model stays active, and so does its loop.
+  if (!edit_model(zv_, platform_)) zv_.LDESCR = loop_before;
+  zv_.GERROR = ERROK;
+  UPDATECHILDREN();
+  zv_.MAGICIDX = 0;
+  zv_.MODELNAME = NEWMODELNAME;
+  UPDATEHEADER();
+  if (!zv_.ACTMOD.DEFINED) return;
+  // GNOSIMUL stays as the policy check left it: a cancelled New keeps the old
+  // model, whose policy may not check.
+  MODELACTIV(ui_, zv_);
+  CHECKMENUITEMS();
+  UPDATESYSLB(ui_, platform_, zv_);
+  command(W_FUNC);
+  command(W_SVAL);
+}
+
+void TMAIN::MMODCHGN() {
+  if (!zv_.ACTMOD.DEFINED) return;
+  zv_.NEWMODFLG = false;
+  MODELKERNEL();
+}
+
+void TMAIN::SVALCHANGE() {
+  if (zv_.SIMMODE == RUNNING || !zv_.ACTMOD.DEFINED) return;
+  const LOOPDESCR loop_before = zv_.LDESCR;
+  if (!begin_model_build(zv_, true)) {
+    DOMESSAGE(zv_, zv_.GERROR, "", SEVERE);
+    zv_.GERROR = ERROK;
+    return;
+  }
+  for (;;) {
+    const bool confirmed = DOSTARTVAL(zv_, platform_);
+    zv_.MAGICIDX = 0;
+    if (start_values_compute(zv_)) {
+      zv_.PCOND = PMODIFIED;
+      accept_built_model(zv_);
+      return;
+    }
+    // Escape while the values still do not compute leaves the model as it was,
+    // rather than asking again for ever.
+    if (!confirmed) {
+      discard_built_model(zv_);
+      zv_.LDESCR = loop_before;
+      return;
+    }
+  }
+}
+
+}  // namespace zv::ui
