@@ -20,12 +20,6 @@ void TMAIN::MMODOLD2() {}
 void TMAIN::MMODOLD3() {}
 void TMAIN::MMODOLD4() {}
 
-// PENDING(policy commands): conditions, value changes, equation changes, check.
-void TMAIN::PSYSCOND() {}
-void TMAIN::PIFVAL() {}
-void TMAIN::PIFDGL() {}
-void TMAIN::PIFCHECK() {}
-
 // PENDING(simulation commands): start-value edit.
 
 // PENDING(chart commands): save, delete, info.
