@@ -186,7 +186,13 @@ void MYVAL(std::string_view S, double& V, MSGCODE& RES) {
     RES = ERRINVFORMAT;
     return;
   }
-  RES = convert_number(strict, V);
+  double v = 0.0;
+  RES = convert_number(strict, v);
+  // A value whose exponent form needs an exponent beyond 300 ("0.001E-300",
+  // "1000E300") could be kept but never read back from a model file.
+  if (RES == ERROK && v != 0 && std::abs(std::stoi(long_exp_form(v).substr(18))) > 300)
+    RES = ERRVALTOOBIG;
+  if (RES == ERROK) V = v;
 }
 
 void VKNK(std::string_view S, DIGDOUBLE& D) {
