@@ -5,6 +5,7 @@
 
 #include "model/parser.h"
 #include "model/stack_reader.h"
+#include "support/numbers.h"
 
 namespace zv {
 namespace {
@@ -39,12 +40,6 @@ void empty_counts_and_variables(MODDESCR& m) {
     v.YETDONE = true;
     v.RECURSIV = false;
   }
-}
-
-std::string_view strip_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

@@ -196,4 +196,9 @@ void INTERP(ZVDATA& zv, const DGLSTYPE& S, CSPTRTYPE CSP) {
   CSP->CSLAST = static_cast<std::int16_t>(CSI - 1);
 }
 
+void name_the_item(ZVDATA& zv, std::string_view NAME) {
+  zv.GRESNAME = NAME;
+  PREPRESNAME(zv.GRESNAME);
+}
+
 }  // namespace zv

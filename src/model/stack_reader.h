@@ -54,6 +54,8 @@ bool LOOKEQUATION(const MODDESCR& m, std::string_view S, std::int16_t& IDX);
 
 // S becomes "[" S "]", cut to 32 characters: the form in which a message names an item.
 void PREPRESNAME(STR32& S);
+// GRESNAME becomes "[" NAME "]": the item the next message concerns.
+void name_the_item(ZVDATA& zv, std::string_view NAME);
 
 // ---- The model equation reader --------------------------------------------
 

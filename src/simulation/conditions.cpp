@@ -5,22 +5,10 @@
 #include "model/parser.h"
 #include "model/stack_reader.h"
 #include "simulation/evaluator.h"
+#include "support/numbers.h"
 
 namespace zv {
 namespace {
-
-// S without blanks at either end.
-std::string_view strip_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-// GRESNAME becomes "[" NAME "]".
-void name_the_item(ZVDATA& zv, std::string_view name) {
-  zv.GRESNAME = name;
-  PREPRESNAME(zv.GRESNAME);
-}
 
 // Position p of CVTAB whose entry is variable IDX, so that the evaluator's
 // CVTAB[IDNR] finds the variable again; 0 when no entry holds it.

@@ -34,19 +34,6 @@ constexpr SpecialWord kSpecialWords[] = {
     {"$BELL", BELL},
 };
 
-// S without blanks at either end.
-std::string_view strip_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
-// GRESNAME becomes "[" NAME "]".
-void name_the_item(ZVDATA& zv, std::string_view name) {
-  zv.GRESNAME = name;
-  PREPRESNAME(zv.GRESNAME);
-}
-
 // PREFIX followed by NAME, as the RESNAME of a compiled statement.
 STR32 statement_resname(std::string_view prefix, std::string_view name) {
   STR32 r = prefix;

@@ -24,13 +24,6 @@ std::string list_line(std::string_view name, std::string_view sep, std::string_v
   return s;
 }
 
-// S without blanks at either end.
-std::string_view strip_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // The start value of a variable in its short list form: "2.0", "0.050", "1.2345E+8".
 std::string start_value_text(double v) {
   std::string s = without_blanks(PREPDIGSTR(v, 7).view());

@@ -347,4 +347,10 @@ std::int32_t LEFTOF(double D) {
   return static_cast<std::int32_t>(f);
 }
 
+std::string_view strip_blanks(std::string_view S) {
+  while (!S.empty() && S.front() == ' ') S.remove_prefix(1);
+  while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
+  return S;
+}
+
 }  // namespace zv

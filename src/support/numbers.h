@@ -57,6 +57,8 @@ DGLSTYPE LOWSTRING(std::string_view S);
 
 // S without blanks at either end.
 DGLSTYPE STRIP(std::string_view S);
+// S without blanks at either end, as a view into S.
+std::string_view strip_blanks(std::string_view S);
 
 // S with every blank removed.
 std::string without_blanks(std::string_view S);

@@ -15,13 +15,6 @@ constexpr std::size_t kParamChars = 16;
 // Longest parameter text the descriptor writer produces in fixed form.
 constexpr std::size_t kFixedChars = 20;
 
-// S without blanks at either end.
-std::string_view strip_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 // The distribution named by the one-letter prefix (any case); false for anything else.
 bool mode_of_letter(std::string_view s, RANDMODETYPE& mode) {
   if (s.size() != 1) return false;
