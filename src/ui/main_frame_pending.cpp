@@ -10,16 +10,6 @@ void TMAIN::WMODCOPY() {}
 void TMAIN::WCHARTCOPY() {}
 void TMAIN::WSIMCOPY() {}
 
-// PENDING(model commands): new, load, change, save, save as, write, recent models.
-void TMAIN::MMODLOAD() {}
-void TMAIN::MMODSAVE() {}
-void TMAIN::MMODSAVEAS() {}
-void TMAIN::MMODWRITE() {}
-void TMAIN::MMODOLD1() {}
-void TMAIN::MMODOLD2() {}
-void TMAIN::MMODOLD3() {}
-void TMAIN::MMODOLD4() {}
-
 // PENDING(simulation commands): start-value edit.
 
 // PENDING(chart commands): save, delete, info.

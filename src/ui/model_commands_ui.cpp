@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/model_builder.h"
+#include "model/model_report.h"
 #include "simulation/equation_groups.h"
 #include "simulation/model_commands.h"
 #include "simulation/policies.h"
@@ -12,9 +13,12 @@
 #include "support/display_strings.h"
 #include "support/messages.h"
 #include "ui/command_ids.h"
+#include "ui/dialog_runner.h"
+#include "ui/file_dialog.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"
 #include "ui/model_dialog.h"
+#include "ui/recent_models.h"
 #include "ui/start_values_dialog.h"
 
 namespace zv::ui {
@@ -101,6 +105,75 @@ bool edit_model(ZVDATA& zv, platform::Platform& platform) {
   }
 }
 
+// When the policy does not check, asks whether to save it all the same;
+// WITHPOLITICS follows the answer. False when the user cancels.
+bool ask_with_politics(ZVDATA& zv, platform::Platform& platform) {
+  if (!zv.GNOSIMUL) return true;
+  const bool german = zv.LANGUAGE == GERMAN;
+  const platform::MessageAnswer answer =
+      show_box(zv, platform,
+               german ? "Inkonsistentes Modell mit Politikdefinition speichern ?\r"
+                      : "Save inconsistent model including politic-definition?\r",
+               german ? "Modell speichern" : "Save Model", platform::MessageIcon::QUESTION,
+               platform::MessageButtons::YES_NO_CANCEL);
+  if (answer != platform::MessageAnswer::YES && answer != platform::MessageAnswer::NO) return false;
+  zv.WITHPOLITICS = answer == platform::MessageAnswer::YES;
+  return true;
+}
+
+// Shows GERROR of a failed save or write and clears it; true when there was none.
+bool report_file_error(ZVDATA& zv) {
+  if (zv.GERROR == ERROK) return true;
+  DOMESSAGE(zv, zv.GERROR, "", SEVERE);
+  zv.GERROR = ERROK;
+  return false;
+}
+
+// Loads `path` as the active model with its menus and windows; `from_recent`
+// for the recent-model items, which leave the recent list as it is.
+void load_model_file(TMAIN& frame, const std::string& path, bool from_recent) {
+  ZVDATA& zv = frame.zv();
+  platform::Platform& platform = frame.platform();
+  const FILENAMETYPE name_before = zv.MODELNAME;
+  const LoadOutcome out = load_model_command(zv, path);
+  if (!out.loaded) {
+    if (out.code != ERROK) DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
+    // A file whose start values do not compute was not taken: the model that
+    // stays active keeps its own name, so Save cannot overwrite that file with it.
+    if (zv.MODELNAME.view() != NEWMODELNAME) zv.MODELNAME = name_before;
+    return;
+  }
+  if (zv.GNOSIMUL) {
+    if (from_recent)
+      DOMESSAGE(zv, IFNOTSTABIL, "\r\rCheck the politic-section !", INFO);
+    else
+      DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
+  }
+  // Start follows the loaded policy also for a recent model.
+  direct_switch(platform, SI_GO, !zv.GNOSIMUL);
+  if (!from_recent) UPDATEOLDMOD(zv, platform, zv.MODELNAME.view());
+  MODELACTIV(frame.ui(), zv);
+  frame.UPDATEHEADER();
+  if (!from_recent) UPDATESYSLB(frame.ui(), platform, zv);
+  // Closing the windows stores their placement; the file's placement wins.
+  WINDESCRTYPE loaded[8];
+  std::copy(std::begin(zv.ACTMOD.WINTAB), std::end(zv.ACTMOD.WINTAB), std::begin(loaded));
+  platform.close_all_documents();
+  std::copy(std::begin(loaded), std::end(loaded), std::begin(zv.ACTMOD.WINTAB));
+  frame.OPENCHILDREN();
+  if (from_recent) UPDATESYSLB(frame.ui(), platform, zv);
+}
+
+// Loads the file named by recent-model item 208 + k, after the save question.
+void MOLDMODLOAD(TMAIN& frame, int k) {
+  ZVDATA& zv = frame.zv();
+  if (!frame.ask_to_save_model("Aktuelles Modell speichern ")) return;
+  const std::string name = frame.platform().menu_item_text(MO_OLD1 + k).substr(0, FNAMELENGTH);
+  if (!name.empty()) load_model_file(frame, name, true);
+  zv.MAGICIDX = 0;
+  zv.GERROR = ERROK;
+}
+
 }  // namespace
 
 void TMAIN::MODELKERNEL() {
@@ -137,6 +210,53 @@ void TMAIN::MMODCHGN() {
   if (!zv_.ACTMOD.DEFINED) return;
   zv_.NEWMODFLG = false;
   MODELKERNEL();
+}
+
+void TMAIN::MMODLOAD() {
+  if (!ask_to_save_model("Aktuelles Modell speichern ")) return;
+  if (const auto path = DOMODIO(zv_, platform_, "*.MOD", MODLOAD))
+    load_model_file(*this, *path, false);
+  zv_.MAGICIDX = 0;
+  zv_.GERROR = ERROK;
+}
+
+void TMAIN::MMODOLD1() { MOLDMODLOAD(*this, 0); }
+void TMAIN::MMODOLD2() { MOLDMODLOAD(*this, 1); }
+void TMAIN::MMODOLD3() { MOLDMODLOAD(*this, 2); }
+void TMAIN::MMODOLD4() { MOLDMODLOAD(*this, 3); }
+
+void TMAIN::MMODSAVE() {
+  if (!zv_.ACTMOD.DEFINED) return;
+  zv_.WITHPOLITICS = true;
+  if (!ask_with_politics(zv_, platform_)) return;
+  if (zv_.MODELNAME.view() == NEWMODELNAME) {
+    command(MO_SAVEAS);
+    return;
+  }
+  RECTIFY();
+  SAVEMODEL(zv_.MODELNAME);
+  if (report_file_error(zv_)) zv_.PCOND = PUNDEFINED;
+}
+
+void TMAIN::MMODSAVEAS() {
+  if (!zv_.ACTMOD.DEFINED) return;
+  if (!ask_with_politics(zv_, platform_)) return;
+  const auto path = DOMODIO(zv_, platform_, "*.MOD", MODSAVE);
+  if (!path) return;
+  zv_.MODELNAME = *path;
+  RECTIFY();
+  SAVEMODEL(zv_.MODELNAME);
+  if (!report_file_error(zv_)) return;
+  zv_.PCOND = PUNDEFINED;
+  UPDATEHEADER();
+}
+
+void TMAIN::MMODWRITE() {
+  if (!zv_.ACTMOD.DEFINED) return;
+  const auto path = DOMODIO(zv_, platform_, "*.DOC", MODWRITE);
+  if (!path) return;
+  WRITEMODEL(zv_, *path);
+  report_file_error(zv_);
 }
 
 void TMAIN::SVALCHANGE() {

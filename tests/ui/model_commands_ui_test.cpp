@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "frame_fixture.h"
 #include "ui/command_ids.h"
+#include "ui/file_dialog.h"
 #include "ui/model_dialog.h"
 #include "ui/start_values_dialog.h"
 
@@ -182,6 +184,174 @@ TEST_F(ModelCommandsTest, DoubleClickedStartValueIsEditedOnACopyAndMarksTheModel
   EXPECT_EQ(zv.PCOND, PMODIFIED);
   EXPECT_EQ(zv.DPTR, nullptr);
   EXPECT_EQ(zv.MAGICIDX, 0);
+}
+
+// The same, with a fresh temporary folder as the current folder for real files.
+class ModelFilesTest : public ModelCommandsTest {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    root_ = fs::temp_directory_path() / ("zv_modcmd_" + std::to_string(std::random_device{}()));
+    fs::create_directories(root_);
+    fs::current_path(root_);
+    ModelCommandsTest::SetUp();
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+  }
+  // The user types `name` into the next file dialog and presses OK.
+  void script_file(std::string name) {
+    hp.on_dialog("FILEIO", [name](HeadlessDialog& d) {
+      d.type(FD_NAME, name);
+      d.click(platform::IDOK);
+    });
+  }
+  std::string at(const char* rel) const { return (root_ / rel).string(); }
+  // Saves the active model under `name` with Save As.
+  void save_as(const char* name) {
+    script_file(name);
+    ASSERT_TRUE(hp.choose_menu(MO_SAVEAS));
+    ASSERT_EQ(zv.MODELNAME.str(), at(name));
+  }
+  void load(const char* name) {
+    script_file(name);
+    ASSERT_TRUE(hp.choose_menu(MO_LOAD));
+  }
+
+  fs::path previous_, root_;
+};
+
+TEST_F(ModelFilesTest, DefineSaveLoadChangeSaveRoundTripThroughARealFile) {
+  define_decay();
+  // Save of an unnamed model asks for a name.
+  script_file("decay");
+  ASSERT_TRUE(hp.choose_menu(MO_SAVE));
+  EXPECT_EQ(hp.dialogs().back().caption, "Save Model");
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.mod"));
+  EXPECT_TRUE(fs::exists(root_ / "decay.mod"));
+  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("decay.mod") + "]");
+
+  // Another model, unsaved; loading asks to save it, and No drops it.
+  script_model({"y. = 1"});
+  script_values({"0"});
+  hp.choose_menu(MO_NEW);
+  ASSERT_EQ(zv.ACTMOD.DGLTAB[0].str(), "y. = 1");
+  hp.answer_box(MessageAnswer::NO);
+  hp.on_dialog("FILEIO", [](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Load Model");
+    ASSERT_EQ(d.lines(FD_FILES), std::vector<std::string>{"decay.mod"});
+    d.double_click(FD_FILES, 0);
+  });
+  ASSERT_TRUE(hp.choose_menu(MO_LOAD));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], "Save actual model MODEL.MOD");
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
+  EXPECT_EQ(zv.ACTMOD.DGLTAB[0].str(), "x. = -k*x");
+  EXPECT_EQ(start_of("x"), 3.0);
+  EXPECT_EQ(start_of("f"), 6.0);
+  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.mod"));
+  EXPECT_EQ(zv.GOLDMOD, 0);
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("decay.mod"));
+  EXPECT_TRUE(hp.item_enabled(SI_GO));
+
+  // Change k, save under the same name without a dialog, load again.
+  hp.on_dialog("NEW MODEL", [](HeadlessDialog& d) { d.click(NM_END); });
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) {
+    d.click(SV_NEXT);
+    d.click(SV_NEXT);
+    d.type(SV_VALUE, "0.125");
+    d.click(SV_END);
+  });
+  hp.choose_menu(MO_CHANGE);
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
+  const std::size_t dialogs = hp.dialogs().size();
+  hp.choose_menu(MO_SAVE);
+  EXPECT_EQ(hp.dialogs().size(), dialogs);
+  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  load("decay.mod");
+  EXPECT_EQ(start_of("k"), 0.125);
+  EXPECT_EQ(zv.GOLDMOD, 0);  // already listed: list unchanged
+}
+
+TEST_F(ModelFilesTest, UnreadableFileLeavesTheActiveModelAndNamesItModelMod) {
+  define_decay();
+  save_as("decay.mod");
+  std::ofstream(root_ / "junk.mod") << "this is no model\r\n";
+  load("junk.mod");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(hp.message_boxes()[0].icon, platform::MessageIcon::STOP);
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
+  EXPECT_EQ(zv.MODELNAME.str(), "MODEL.MOD");
+  EXPECT_EQ(zv.GOLDMOD, -1);
+  EXPECT_EQ(zv.DPTR, nullptr);
+}
+
+TEST_F(ModelFilesTest, RecentListKeepsFourNewestAndItsItemsLoadWithoutMoving) {
+  define_decay();
+  for (const char* n : {"m1.mod", "m2.mod", "m3.mod", "m4.mod", "m5.mod"}) save_as(n);
+  EXPECT_EQ(zv.GOLDMOD, -1);  // saving does not touch the list
+  for (const char* n : {"m1.mod", "m2.mod", "m3.mod", "m4.mod", "m5.mod"}) load(n);
+  ASSERT_EQ(zv.GOLDMOD, 3);
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("m5.mod"));
+  EXPECT_EQ(hp.menu_item_text(MO_OLD4), at("m2.mod"));
+  load("m3.mod");  // listed already: order unchanged
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("m5.mod"));
+  EXPECT_EQ(zv.MODELNAME.str(), at("m3.mod"));
+
+  const std::size_t dialogs = hp.dialogs().size();
+  ASSERT_TRUE(hp.choose_menu(MO_OLD4));
+  EXPECT_EQ(hp.dialogs().size(), dialogs);  // no file dialog
+  EXPECT_EQ(zv.MODELNAME.str(), at("m2.mod"));
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("m5.mod"));
+  int separators = 0;
+  for (const auto& item : hp.menu_popups()[0].items) separators += item.id == 0;
+  EXPECT_EQ(separators, 3);  // two of the menu itself and one before the recent files
+}
+
+TEST_F(ModelFilesTest, SaveFailureIsShownAndTheModelStaysModified) {
+  define_decay();
+  zv.MODELNAME = at("gone/decay.mod");
+  hp.choose_menu(MO_SAVE);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("118 : "), std::string::npos) << messages()[0];
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
+  EXPECT_EQ(zv.GERROR, ERROK);
+}
+
+TEST_F(ModelFilesTest, InconsistentPolicyQuestionDecidesWhetherItIsSaved) {
+  define_decay();
+  save_as("decay.mod");
+  zv.GNOSIMUL = true;
+  hp.answer_box(MessageAnswer::CANCEL);
+  fs::remove(root_ / "decay.mod");
+  hp.choose_menu(MO_SAVE);
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_EQ(hp.message_boxes()[0].text, "Save inconsistent model including politic-definition?\r");
+  EXPECT_EQ(hp.message_boxes()[0].caption, "Save Model");
+  EXPECT_FALSE(fs::exists(root_ / "decay.mod"));
+  hp.answer_box(MessageAnswer::NO);
+  hp.choose_menu(MO_SAVE);
+  EXPECT_TRUE(fs::exists(root_ / "decay.mod"));
+  EXPECT_FALSE(zv.WITHPOLITICS);
+}
+
+TEST_F(ModelFilesTest, WriteProducesTheReportFile) {
+  define_decay();
+  hp.on_dialog("FILEIO", [](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Write Model");
+    EXPECT_EQ(d.text(FD_NAME), "*.DOC");
+    d.type(FD_NAME, "report");
+    d.click(platform::IDOK);
+  });
+  hp.choose_menu(MO_WRITE);
+  ASSERT_TRUE(fs::exists(root_ / "report.doc"));
+  std::ifstream in(root_ / "report.doc");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("x. = -k*x"), std::string::npos);
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

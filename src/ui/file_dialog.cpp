@@ -1,0 +1,208 @@
+#include "ui/file_dialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/file_listing.h"
+#include "ui/dialog_runner.h"
+
+namespace zv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ControlKind;
+using platform::DialogHandle;
+using platform::Notification;
+
+bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// `typed` as a full path: relative to the current folder, "." and ".." resolved.
+std::string expanded(const std::string& typed) {
+  std::error_code ec;
+  std::string out = fs::absolute(fs::path(typed), ec).lexically_normal().string();
+  if (ec) return typed;
+  // A typed trailing separator means "this folder"; keep it so OK can tell.
+  if (!typed.empty() && typed.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+  return out;
+}
+
+}  // namespace
+
+platform::DialogTemplate file_dialog_template() {
+  platform::DialogTemplate t;
+  t.name = "FILEIO";
+  t.caption = "FileIO";
+  t.x = 20, t.y = 20, t.w = 230, t.h = 134;
+  t.controls = {
+      {ControlKind::STATIC, -1, "File&name:", 6, 8, 40, 10},
+      {ControlKind::EDIT, FD_NAME, "", 50, 6, 174, 12},
+      {ControlKind::STATIC, -1, "Directory:", 6, 22, 40, 10},
+      {ControlKind::STATIC, FD_FOLDER, "", 50, 22, 174, 10},
+      {ControlKind::STATIC, -1, "&Files:", 6, 36, 60, 10},
+      {ControlKind::LISTBOX, FD_FILES, "", 6, 47, 80, 82},
+      {ControlKind::STATIC, -1, "&Directories:", 92, 36, 80, 10},
+      {ControlKind::LISTBOX, FD_FOLDERS, "", 92, 47, 80, 82},
+      {ControlKind::DEFAULT_BUTTON, platform::IDOK, "&OK", 180, 47, 44, 14},
+      {ControlKind::BUTTON, platform::IDCANCEL, "&Cancel", 180, 66, 44, 14},
+  };
+  return t;
+}
+
+std::string_view file_dialog_caption(LANGUAGETYPE language, IOMODETYPE mode) {
+  const bool german = language == GERMAN;
+  switch (mode) {
+    case MODLOAD:
+      return german ? "Modell laden" : "Load Model";
+    case MODWRITE:
+      return german ? "Modell schreiben" : "Write Model";
+    case MODSAVE:
+      return german ? "Modell speichern" : "Save Model";
+    case CHARTSAVE:
+      return german ? "Tabellen speichern" : "Save Charts";
+    default:
+      return "FileIO";
+  }
+}
+
+std::string_view GETFILENAME(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view GETEXTENSION(std::string_view path) {
+  const std::string_view name = GETFILENAME(path);
+  const std::size_t dot = name.find('.');
+  return dot == std::string_view::npos ? name.substr(name.size()) : name.substr(dot);
+}
+
+FILEDIALOG::FILEDIALOG(ZVDATA& zv, std::string pattern, std::string caption)
+    : zv_(zv), GFILEPATH(std::move(pattern)), caption_(std::move(caption)) {}
+
+void FILEDIALOG::initialise(DialogHandle& dlg) {
+  dlg.set_caption(caption_);
+  // Paths are kept in FILENAMETYPE: a longer one could not be used afterwards.
+  dlg.limit_text(FD_NAME, FNAMELENGTH);
+  GPATHNAME = GFILEPATH;
+  GEXTENSION = std::string(GETEXTENSION(GPATHNAME)).substr(0, 4);
+  if (!UPDATELISTBOXES(dlg)) {
+    GPATHNAME = "*.*";
+    UPDATELISTBOXES(dlg);
+  }
+  SELECTFILENAME(dlg);
+}
+
+void FILEDIALOG::UPDATEFILENAME(DialogHandle& dlg) {
+  dlg.set_text(FD_NAME, GPATHNAME);
+  dlg.select_all(FD_NAME);
+}
+
+void FILEDIALOG::SELECTFILENAME(DialogHandle& dlg) {
+  dlg.select_all(FD_NAME);
+  dlg.set_focus(FD_NAME);
+}
+
+bool FILEDIALOG::UPDATELISTBOXES(DialogHandle& dlg) {
+  const std::string spec(GETFILENAME(GPATHNAME));
+  const std::string folder = GPATHNAME.substr(0, GPATHNAME.size() - spec.size());
+  platform::FolderListing listing;
+  std::error_code ec;
+  if (!platform::list_folder(folder.empty() ? fs::current_path(ec).string() : folder, spec,
+                             listing))
+    return false;
+  fs::current_path(listing.folder, ec);
+  if (ec) return false;
+  dlg.set_text(FD_FOLDER, listing.folder);
+  dlg.list_clear(FD_FILES);
+  for (const std::string& f : listing.files) dlg.list_add(FD_FILES, f);
+  dlg.list_clear(FD_FOLDERS);
+  for (const std::string& f : listing.folders) dlg.list_add(FD_FOLDERS, f);
+  GFILESPEC = spec;
+  GPATHNAME = GFILESPEC;
+  UPDATEFILENAME(dlg);
+  return true;
+}
+
+void FILEDIALOG::refuse(DialogHandle& dlg) {
+  zv_.HOST->beep();
+  SELECTFILENAME(dlg);
+}
+
+void FILEDIALOG::ok(DialogHandle& dlg) {
+  const std::string typed = dlg.text(FD_NAME);
+  if (typed.empty()) return;
+  GPATHNAME = expanded(typed);
+  const bool folder_named = GPATHNAME.back() == '/';
+  if (!folder_named && !has_wildcard(GPATHNAME)) {
+    std::error_code ec;
+    if (fs::is_directory(GPATHNAME, ec)) {
+      const std::string as_file = GPATHNAME;
+      GPATHNAME = as_file + "/" + GFILESPEC;
+      if (UPDATELISTBOXES(dlg)) return;
+      GPATHNAME = as_file;
+    }
+    if (GETEXTENSION(GPATHNAME).empty()) GPATHNAME += lower(GEXTENSION);
+    // A file in a folder that does not exist cannot be read or written.
+    const fs::path parent = fs::path(GPATHNAME).parent_path();
+    if (!fs::is_directory(parent, ec) || GPATHNAME.size() > FNAMELENGTH) {
+      refuse(dlg);
+      return;
+    }
+    GFILEPATH = GPATHNAME;
+    dlg.end(1);
+    return;
+  }
+  if (folder_named) GPATHNAME += GFILESPEC;
+  if (!UPDATELISTBOXES(dlg)) refuse(dlg);
+}
+
+void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
+  switch (id) {
+    case platform::IDOK:
+      if (what == Notification::CLICKED) ok(dlg);
+      break;
+    case platform::IDCANCEL:
+      if (what == Notification::CLICKED) dlg.end(0);
+      break;
+    case FD_NAME:
+      if (what == Notification::CHANGED) dlg.enable(platform::IDOK, !dlg.text(FD_NAME).empty());
+      break;
+    case FD_FILES: {
+      const int line = dlg.list_current(FD_FILES);
+      if (line < 0) break;
+      GPATHNAME = dlg.list_text(FD_FILES, line);
+      UPDATEFILENAME(dlg);
+      if (what == Notification::DOUBLECLICK) ok(dlg);
+      break;
+    }
+    case FD_FOLDERS: {
+      const int line = dlg.list_current(FD_FOLDERS);
+      if (line < 0) break;
+      GPATHNAME = dlg.list_text(FD_FOLDERS, line) + GFILESPEC;
+      if (what == Notification::DOUBLECLICK) {
+        if (!UPDATELISTBOXES(dlg)) refuse(dlg);
+      } else {
+        UPDATEFILENAME(dlg);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+std::optional<std::string> DOMODIO(ZVDATA& zv, platform::Platform& platform,
+                                   std::string_view pattern, IOMODETYPE mode) {
+  FILEDIALOG proc(zv, std::string(pattern), std::string(file_dialog_caption(zv.LANGUAGE, mode)));
+  if (run_modal_dialog(zv, platform, file_dialog_template(), proc) != 1) return std::nullopt;
+  return proc.chosen();
+}
+
+}  // namespace zv::ui
