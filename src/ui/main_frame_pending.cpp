@@ -6,7 +6,6 @@
 namespace zv::ui {
 
 // PENDING(clipboard commands): copy model, charts, last run.
-void TMAIN::WMODCOPY() {}
 void TMAIN::WCHARTCOPY() {}
 void TMAIN::WSIMCOPY() {}
 
@@ -17,7 +16,5 @@ void TMAIN::CCHSAVE() {}
 void TMAIN::CCHDEL() {}
 void TMAIN::CCHINFO() {}
 
-// PENDING(information box).
-void TMAIN::INFOPROC() {}
 
 }  // namespace zv::ui

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/model_builder.h"
+#include "model/model_file.h"
 #include "model/model_report.h"
 #include "simulation/equation_groups.h"
 #include "simulation/model_commands.h"
@@ -15,6 +16,7 @@
 #include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/file_dialog.h"
+#include "ui/info_box.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"
 #include "ui/model_dialog.h"
@@ -258,6 +260,14 @@ void TMAIN::MMODWRITE() {
   WRITEMODEL(zv_, *path);
   report_file_error(zv_);
 }
+
+void TMAIN::WMODCOPY() {
+  if (!zv_.ACTMOD.DEFINED) return;
+  SETMODARRAY(zv_.ACTMOD, zv_.MODARRAY);
+  platform_.set_clipboard_text(modarray_text(zv_.MODARRAY));
+}
+
+void TMAIN::INFOPROC() { DOINFO(zv_, platform_); }
 
 void TMAIN::SVALCHANGE() {
   if (zv_.SIMMODE == RUNNING || !zv_.ACTMOD.DEFINED) return;

@@ -354,5 +354,37 @@ TEST_F(ModelFilesTest, WriteProducesTheReportFile) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(ModelCommandsTest, CopyModelPutsTheModelTextOnTheClipboard) {
+  define_decay();
+  ASSERT_TRUE(hp.choose_menu(CO_MOD));
+  const std::string text = hp.clipboard_text();
+  EXPECT_NE(text.find("x. = -k*x"), std::string::npos) << text;
+  EXPECT_NE(text.find("f = 2*x"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\0'), std::string::npos);
+  EXPECT_EQ(hp.clipboard_writes(), 1);
+}
+
+TEST_F(ModelFilesTest, InfoBoxShowsTheTitleAndItsBackgroundWritesTheStackDump) {
+  define_decay();
+  hp.on_dialog("LOGO", [&](HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Info");
+    d.double_click_background();
+    EXPECT_TRUE(fs::exists(root_ / "Stack.out"));
+    fs::remove(root_ / "Stack.out");
+    d.double_click_background();
+    EXPECT_TRUE(fs::exists(root_ / "Stack.out"));
+    d.click(platform::IDOK);
+  });
+  ASSERT_TRUE(hp.choose_menu(HE_INFO));
+  ASSERT_EQ(hp.dialogs().size(), 3u);
+  EXPECT_EQ(hp.dialogs().back().end_code, 0);
+  EXPECT_FALSE(hp.dialogs().back().left_open);
+  bool titled = false;
+  for (const auto& [id, c] : hp.dialogs().back().controls)
+    titled |= c.text == "Zorvek for Windows 1.6";
+  EXPECT_TRUE(titled);
+  EXPECT_FALSE(zv.GMODAL);
+}
+
 }  // namespace
 }  // namespace zv::ui
