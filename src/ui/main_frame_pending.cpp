@@ -5,16 +5,9 @@
 
 namespace zv::ui {
 
-// PENDING(clipboard commands): copy model, charts, last run.
-void TMAIN::WCHARTCOPY() {}
-void TMAIN::WSIMCOPY() {}
+// PENDING(clipboard commands): copy model.
 
 // PENDING(simulation commands): start-value edit.
-
-// PENDING(chart commands): save, delete, info.
-void TMAIN::CCHSAVE() {}
-void TMAIN::CCHDEL() {}
-void TMAIN::CCHINFO() {}
 
 
 }  // namespace zv::ui
