@@ -5,9 +5,6 @@
 
 namespace zv::ui {
 
-// PENDING(clipboard commands): copy model.
-
-// PENDING(simulation commands): start-value edit.
 
 
 }  // namespace zv::ui
