@@ -65,6 +65,7 @@ QtPlatform::QtPlatform() {
 }
 
 QtPlatform::~QtPlatform() {
+  forget_all_windows();
   close_splash();
   delete help_.data();
   delete frame_.data();
@@ -75,13 +76,20 @@ bool QtPlatform::create_frame(const FrameDesc& desc, FrameClient& client) {
   frame_ = new FrameWindow(desc, client);
   frame_->on_closed = [this] {
     frame_closed_ = true;
-    documents_.clear();
-    tools_.clear();
+    forget_all_windows();
     frame_->deleteLater();
     QCoreApplication::exit(0);
   };
   frame_->show();
   return true;
+}
+
+void QtPlatform::forget_all_windows() {
+  // The windows may outlive their clients from here on: nothing reaches a client.
+  for (auto& [id, tool] : tools_)
+    if (tool) tool->detach();
+  tools_.clear();
+  documents_.clear();
 }
 
 WindowId QtPlatform::frame_window() const { return frame_ ? kFrame : NO_WINDOW; }
@@ -166,10 +174,17 @@ WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& cli
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowTitle(to_qt(desc.title));
   sub->setGeometry(desc.x, desc.y, desc.w, desc.h);
+  const WindowId id = next_window_++;
+  documents_[id] = Document{sub, view};
+  // Closed by the user from its own system menu: forgotten when it goes.
+  QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
   // An iconised document window reports a client area of nothing, as the old
-  // size message did; restored or maximised, the area it has.
+  // size message did; restored or maximised, the area it has. Only while the
+  // program knows the window: tearing the frame down changes states too, when
+  // the clients may be gone.
   QObject::connect(sub, &QMdiSubWindow::windowStateChanged, view,
-                   [view](Qt::WindowStates, Qt::WindowStates now) {
+                   [this, view, id](Qt::WindowStates, Qt::WindowStates now) {
+                     if (!document(id)) return;
                      if (now & Qt::WindowMinimized)
                        view->client().resized(0, 0);
                      else
@@ -182,10 +197,6 @@ WindowId QtPlatform::open_document(const DocumentDesc& desc, DocumentClient& cli
     sub->showMaximized();
   else
     sub->show();
-  const WindowId id = next_window_++;
-  documents_[id] = Document{sub, view};
-  // Closed by the user from its own system menu: forgotten when it goes.
-  QObject::connect(sub, &QObject::destroyed, frame_, [this, id] { documents_.erase(id); });
   return id;
 }
 

@@ -96,6 +96,8 @@ class QtPlatform : public Platform {
   const Document* document(WindowId id) const;
   QWidget* dialog_parent() const;
   void forget_closed_documents();
+  // Forgets every document and tool window and cuts the tool windows off their clients.
+  void forget_all_windows();
 
   QPointer<FrameWindow> frame_;
   std::map<WindowId, Document> documents_;

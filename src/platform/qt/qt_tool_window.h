@@ -15,6 +15,8 @@ class ToolWindow : public QWidget {
 
   // The client, or nullptr once the window agreed to close.
   DocumentClient* client() const { return client_; }
+  // From now on the window calls no client.
+  void detach() { client_ = nullptr; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
