@@ -1,6 +1,7 @@
 // The Chart menu (save, delete, info) and the two Edit commands that put charts
 // on the clipboard.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "charts/chart_export.h"
 #include "support/messages.h"
 #include "ui/chart_dialogs.h"
+#include "ui/file_dialog.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"
 
@@ -61,8 +63,10 @@ void TMAIN::CCHSAVE() {
     return;
   }
   if (!DOSAVECHARTS(zv_, platform_)) return;
-  std::string path(chart_file_pattern(zv_.CHARTOPT.CHARTIOMODE));
-  if (!choose_chart_file(zv_, platform_, path)) return;
+  const std::optional<std::string> chosen =
+      DOMODIO(zv_, platform_, chart_file_pattern(zv_.CHARTOPT.CHARTIOMODE), CHARTSAVE);
+  if (!chosen) return;
+  const std::string& path = *chosen;
   platform_.set_cursor(platform::CursorShape::HOURGLASS);
   if (zv_.CHARTS.GHOWMUCH > 0) export_charts(zv_, path);
   show_and_reset(zv_, SEVERE);

@@ -312,32 +312,6 @@ class ChartDump final : public platform::DialogProcedure {
   std::int32_t GL, GN;
 };
 
-class ChartFile final : public platform::DialogProcedure {
- public:
-  explicit ChartFile(std::string& name) : name_(name) {}
-  void initialise(DialogHandle& dlg) override {
-    dlg.limit_text(FILE_NAME, 79);
-    dlg.set_text(FILE_NAME, name_);
-    dlg.select_all(FILE_NAME);
-  }
-  void command(DialogHandle& dlg, int id, Notification what) override {
-    if (what != Notification::CLICKED) return;
-    if (id == FILE_OK || id == platform::IDOK) {
-      const std::string typed = dlg.text(FILE_NAME);
-      const std::string_view chosen = strip_blanks(typed);
-      // A pattern or nothing names no file yet.
-      if (chosen.empty() || chosen.find_first_of("*?") != std::string_view::npos) return;
-      name_ = chosen;
-      dlg.end(0);
-    } else if (id == FILE_CANCEL || is_cancel(id)) {
-      dlg.end(1);
-    }
-  }
-
- private:
-  std::string& name_;
-};
-
 platform::ControlTemplate ctl(ControlKind kind, int id, std::string text, int x, int y, int w,
                               int h) {
   return platform::ControlTemplate{kind, id, std::move(text), x, y, w, h};
@@ -422,16 +396,6 @@ DialogTemplate make_dump() {
   return t;
 }
 
-DialogTemplate make_file() {
-  DialogTemplate t{"CHARTFILE", "Save Charts", 40, 40, 220, 60, "Helv", 8, {}};
-  auto& c = t.controls;
-  c.push_back(ctl(ControlKind::STATIC, -1, "File:", 6, 8, 30, 10));
-  c.push_back(ctl(ControlKind::EDIT, FILE_NAME, "", 38, 6, 176, 12));
-  c.push_back(ctl(ControlKind::DEFAULT_BUTTON, FILE_OK, "&Ok", 50, 36, 50, 14));
-  c.push_back(ctl(ControlKind::BUTTON, FILE_CANCEL, "&Cancel", 120, 36, 50, 14));
-  return t;
-}
-
 }  // namespace
 
 // The templates are immutable resources, built once.
@@ -459,11 +423,6 @@ const DialogTemplate& CHARTDUMP_TEMPLATE() {
   static const DialogTemplate t = make_dump();
   return t;
 }
-const DialogTemplate& CHARTFILE_TEMPLATE() {
-  static const DialogTemplate t = make_file();
-  return t;
-}
-
 bool DOSAVECHARTS(ZVDATA& zv, platform::Platform& platform) {
   SaveCharts proc(zv);
   return run_modal_dialog(zv, platform, CHARTS_TEMPLATE(), proc) == 0;
@@ -494,11 +453,6 @@ bool DOCHARTDUMP(ZVDATA& zv, platform::Platform& platform, std::int32_t L, std::
   if (!zv.CHARTS.GCHARTPTR) return false;
   ChartDump proc(zv, L, N);
   return run_modal_dialog(zv, platform, CHARTDUMP_TEMPLATE(), proc) == 0;
-}
-
-bool choose_chart_file(ZVDATA& zv, platform::Platform& platform, std::string& name) {
-  ChartFile proc(name);
-  return run_modal_dialog(zv, platform, CHARTFILE_TEMPLATE(), proc) == 0;
 }
 
 }  // namespace zv::ui

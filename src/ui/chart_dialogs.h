@@ -1,7 +1,6 @@
 // The dialogs over the chart store: choose charts for the clipboard, choose
 // charts and a file format for export, delete charts, pick a chart for
-// information, one chart's information, and a listing of its values; and the
-// small dialog that asks for the export file's name.
+// information, one chart's information, and a listing of its values.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +29,6 @@ inline constexpr int ONE_NAME = 101, ONE_COUNT = 102, ONE_MIN = 103, ONE_MAX = 1
                      ONE_END = 106, ONE_LIST = 107, ONE_BOTTOM = 108, ONE_NUMBER = 109;
 // "CHARTDUMP"
 inline constexpr int DUMP_OK = 101, DUMP_LIST = 102;
-// "CHARTFILE"
-inline constexpr int FILE_NAME = 101, FILE_OK = 102, FILE_CANCEL = 103;
 
 // Most values the listing is meant for; more are listed after a warning.
 inline constexpr std::int32_t MAXDUMPN = 2000;
@@ -42,7 +39,6 @@ const platform::DialogTemplate& DELCHARTS_TEMPLATE();
 const platform::DialogTemplate& CHARTINFO_TEMPLATE();
 const platform::DialogTemplate& ONECHART_TEMPLATE();
 const platform::DialogTemplate& CHARTDUMP_TEMPLATE();
-const platform::DialogTemplate& CHARTFILE_TEMPLATE();
 
 // Each true when ended with 0. The copy and save dialogs leave the chosen charts
 // in GTPARRAY/GHOWMUCH (GHOWMUCH 0 when a chart could not be found); the save
@@ -55,9 +51,5 @@ bool DOINFOCHARTS(ZVDATA& zv, platform::Platform& platform);
 bool DOONECHART(ZVDATA& zv, platform::Platform& platform);
 // Values L .. L+N-1 of chart GCHARTPTR.
 bool DOCHARTDUMP(ZVDATA& zv, platform::Platform& platform, std::int32_t L, std::int32_t N);
-
-// Asks for the export file, proposing `name` (a pattern such as "*.xls"); true
-// with `name` the chosen path, false when cancelled.
-bool choose_chart_file(ZVDATA& zv, platform::Platform& platform, std::string& name);
 
 }  // namespace zv::ui

@@ -15,6 +15,7 @@
 #include "model/model_builder.h"
 #include "ui/chart_dialogs.h"
 #include "ui/command_ids.h"
+#include "ui/file_dialog.h"
 #include "ui/menu_state.h"
 
 namespace zv::ui {
@@ -85,12 +86,10 @@ TEST_F(ChartCommandTest, SaveWritesTheChosenChartsInTheChosenFormat) {
     d.select(CH_LIST, 1);
     d.click(SAV_OK);
   });
-  hp.on_dialog("CHARTFILE", [&](HeadlessDialog& d) {
-    EXPECT_EQ(d.text(FILE_NAME), "*.txt");
-    d.click(FILE_OK);  // a pattern is no file name
-    EXPECT_TRUE(d.is_open());
-    d.type(FILE_NAME, file.string());
-    d.click(FILE_OK);
+  hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+    EXPECT_EQ(d.text(FD_NAME), "*.txt");
+    d.type(FD_NAME, file.string());
+    d.click(platform::IDOK);
   });
   frame.CCHSAVE();
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -120,10 +119,10 @@ TEST_F(ChartCommandTest, EveryFormatWritesItsFile) {
       d.select(CH_LIST, 1);
       d.click(SAV_OK);
     });
-    hp.on_dialog("CHARTFILE", [&](HeadlessDialog& d) {
-      EXPECT_EQ(d.text(FILE_NAME), c.pattern);
-      d.type(FILE_NAME, file.string());
-      d.click(FILE_OK);
+    hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+      EXPECT_EQ(d.text(FD_NAME), c.pattern);
+      d.type(FD_NAME, file.string());
+      d.click(platform::IDOK);
     });
     frame.CCHSAVE();
     if (c.box == SAV_TSP) {
@@ -143,9 +142,11 @@ TEST_F(ChartCommandTest, ExportFailureIsShownAndCleared) {
     d.select(CH_LIST, 0);
     d.click(SAV_OK);
   });
-  hp.on_dialog("CHARTFILE", [&](HeadlessDialog& d) {
-    d.type(FILE_NAME, (dir_ / "missing" / "x.xls").string());
-    d.click(FILE_OK);
+  // A name that leads into a folder that is not there cannot be created.
+  std::filesystem::create_symlink(dir_ / "gone" / "y.xls", dir_ / "x.xls");
+  hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+    d.type(FD_NAME, (dir_ / "x.xls").string());
+    d.click(platform::IDOK);
   });
   frame.CCHSAVE();
   ASSERT_EQ(boxes(), 2u);
