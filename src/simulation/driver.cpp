@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
@@ -109,29 +111,56 @@ MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time) {
 
 }  // namespace
 
+namespace {
+
+// The functions, conditions and policies of a step through the run's plan: the
+// functions are computed in the new state's own vector, and conditions and policy
+// tables the model does not have are passed over.
+void after_step_planned(ZVDATA& zv, RunPlan& plan, SVECTORTYPE& neu, long double t) {
+  RESETFUNCVALUES(*zv.GMOD, plan);
+  SIMFUNC(zv, plan, neu, t);
+  if (plan.has_conditions) CALCSYSCOND(zv, neu);
+  if (plan.has_vstates) CALCIFVSTATES(zv, neu);
+  if (plan.has_eqstates) CALCIFEQSTATES(zv, neu);
+}
+
+}  // namespace
+
 void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
               const STEPOPTIONS& O) {
   MODDESCR& m = *zv.GMOD;
-  SVECTORTYPE neu, result;
+  RunPlan* plan = O.PLAN;
+  SVECTORTYPE local_neu, result;
+  SVECTORTYPE& neu = plan ? plan->neu : local_neu;
   const STEPRESULT r = STEPATTEMPTS(zv, ALTVEC, neu, TIME, STEP, O);
   if (r.HUNGUP) return;
   const bool go_on = GOON(zv);
   if (go_on) {
-    if (trunc_index(TIME, O.TSTEP) < trunc_index(TIME + r.TAKEN, O.TSTEP)) {
+    // Without difference equations the grid test has nothing to decide.
+    if (m.NOFDIFF > 0 && trunc_index(TIME, O.TSTEP) < trunc_index(TIME + r.TAKEN, O.TSTEP)) {
       SVECTORTYPE scratch;
       CALCDELTAFUNC(zv, ALTVEC, scratch);
       const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
       for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
     }
-    RESETFUNCVALUES(m);
-    SIMFUNC(zv, neu, TIME + r.TAKEN, result);
-    CALCSYSCOND(zv, result);
-    CALCIFVSTATES(zv, result);
-    CALCIFEQSTATES(zv, result);
+    if (plan) {
+      after_step_planned(zv, *plan, neu, TIME + r.TAKEN);
+    } else {
+      RESETFUNCVALUES(m);
+      SIMFUNC(zv, neu, TIME + r.TAKEN, result);
+      CALCSYSCOND(zv, result);
+      CALCIFVSTATES(zv, result);
+      CALCIFEQSTATES(zv, result);
+    }
   }
   TIME += r.TAKEN;
   ADJUSTSTEP(m, r, STEP, O);
-  if (go_on) copy_vector(ALTVEC, result);
+  if (!go_on) return;
+  if (plan) {
+    copy_span(*plan, neu, ALTVEC);
+  } else {
+    copy_vector(ALTVEC, result);
+  }
 }
 
 MSGCODE MODSIMUL(ZVDATA& zv) {
@@ -141,7 +170,7 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   zv.MATHERR = ERROK;
   zv.GERROR = ERROK;
   zv.GMOD = &m;
-  const STEPOPTIONS opt = options_of(zv.SDESCR);
+  STEPOPTIONS opt = options_of(zv.SDESCR);
   // The grid is counted in recording intervals: a run without one cannot record.
   if (!(opt.TSTEP > 0.0)) return zv.GERROR = SIMTAPEMAX;
   if (NOFTAPES(m) + cs.GCHARTS > MAXCHARTS) return zv.GERROR = CHACHARTOFLOW;
@@ -170,9 +199,20 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   std::int32_t oldt = LEFTOF(static_cast<double>(time / opt.TSTEP));
   prepare_results(zv);
 
+  // The plan speeds up the steps; without memory for it they take the full path.
+  std::unique_ptr<RunPlan> plan(new (std::nothrow) RunPlan);
+  if (plan) make_run_plan(zv, *plan);
+  opt.PLAN = plan.get();
+  bool first_step = true;
   while (time < zv.SDESCR.TEND.DIG && GOON(zv) && zv.SIMMODE == RUNNING) {
     SIMULATE(zv, m.MYVEC, time, step, opt);
-    copy_vector(m.SHOLD, m.MYVEC);
+    // After one full copy, only the entries a step can change differ.
+    if (plan && !first_step) {
+      copy_span(*plan, m.MYVEC, m.SHOLD);
+    } else {
+      copy_vector(m.SHOLD, m.MYVEC);
+    }
+    first_step = false;
     if (GOON(zv)) zv.HOST->pump_messages();
     const std::int32_t newt = LEFTOF(static_cast<double>(time / opt.TSTEP));
     if (newt > oldt && GOON(zv)) {

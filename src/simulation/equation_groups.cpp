@@ -1,5 +1,6 @@
 #include "simulation/equation_groups.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "simulation/evaluator.h"
@@ -48,7 +49,203 @@ void start_value_of(ZVDATA& zv, MODDESCR& m, int i) {
   }
 }
 
+// ---- The plan of a run ------------------------------------------------------------
+
+// The largest vector entry CS reads, or -1.
+int last_entry_read(const MODDESCR& m, const CSTABTYPE& cs) {
+  int last = -1;
+  for (int i = 0; i <= cs.CSLAST && i <= CSSIZE; ++i) {
+    const CSELETYPE& e = cs.CSTCK[i];
+    if (e.OPTYPE != OPERAND || e.IDNR < 0 || e.IDNR > MAXVAR) continue;
+    last = std::max<int>(last, m.CVTAB[e.IDNR]);
+  }
+  return last;
+}
+
+// The number of vector entries a run of m can read or write by index.
+int entries_used(const MODDESCR& m) {
+  int last = std::max<int>(m.NOFVAR, m.equation_count()) - 1;
+  auto read = [&](const CSTABTYPE* cs) {
+    if (cs) last = std::max(last, last_entry_read(m, *cs));
+  };
+  for (int i = 0; i <= MAXDGL; ++i) read(m.CSPTAB[i]), read(m.CSPSHADOW[i]);
+  for (const CONDREC* c : m.CONDTAB) {
+    if (c) read(&c->CS1), read(&c->CS2);
+  }
+  for (const VSTATEREC* r : m.VSTATETAB) {
+    for (const VONESTATE* n = r ? r->NODE : nullptr; n; n = n->NEXT) {
+      read(&n->CS);
+      last = std::max<int>(last, n->VIDX);
+    }
+  }
+  for (const EQSTATEREC* r : m.EQSTATETAB) {
+    for (const EQONESTATE* n = r ? r->NODE : nullptr; n; n = n->NEXT)
+      read(&n->CSIF), read(&n->CSELSE);
+  }
+  return std::clamp(last + 1, 1, MAXVAR + 1);
+}
+
+// Orders the members of G as the full evaluator finishes them in a round that
+// starts with all of them pending: each one after those it reads (depth first, in
+// the order it takes them). Leaves G.fast false when that cannot be done.
+class GroupOrder {
+ public:
+  GroupOrder(const RunPlan& plan, RunPlan::Group& g) : plan_(plan), g_(g) {}
+
+  void make() {
+    g_.fast = false;
+    for (int i = g_.first; i < g_.end; ++i)
+      if (!plan_.has_program[i]) return;
+    for (int i = g_.first; i < g_.end; ++i)
+      if (state_[i] == kPending && !visit(i)) return;
+    g_.fast = true;
+  }
+
+ private:
+  enum { kPending = 0, kStarted = 1, kFinished = 2 };
+  bool member(int k) const { return k >= g_.first && k < g_.end; }
+  bool visit(int i) {
+    state_[i] = kStarted;
+    g_.last_started = i;
+    const FastProgram& p = plan_.program[i];
+    for (int j = 0; j < p.nwatched; ++j) {
+      const int k = p.watched[j];
+      if (!member(k)) continue;
+      if (state_[k] == kStarted) return false;  // a cycle: the evaluator reports it
+      if (state_[k] == kPending && !visit(k)) return false;
+    }
+    state_[i] = kFinished;
+    g_.order[count_++] = static_cast<std::int16_t>(i);
+    return true;
+  }
+
+  const RunPlan& plan_;
+  RunPlan::Group& g_;
+  int state_[MAXDGL + 1] = {};
+  int count_ = 0;
+};
+
+// True when the members of G can be computed by the plan's order now: all pending,
+// with their own equations, and whatever else they read done.
+bool group_ready(const MODDESCR& m, const RunPlan& plan, const RunPlan::Group& g) {
+  if (!g.fast) return false;
+  for (int i = g.first; i < g.end; ++i) {
+    const FastProgram& p = plan.program[i];
+    if (p.source != m.CSPTAB[i] || m.VDESCR[i].YETDONE) return false;
+    for (int j = 0; j < p.nwatched; ++j) {
+      const int k = p.watched[j];
+      if ((k < g.first || k >= g.end) && !m.VDESCR[k].YETDONE) return false;
+    }
+  }
+  return true;
+}
+
+// compute_pending for G by its programs; false (everything as it was) when an
+// evaluation fails, so that the full evaluator can do the round with its codes.
+bool compute_group_fast(ZVDATA& zv, RunPlan& plan, const RunPlan::Group& g, SVECTORTYPE& V) {
+  MODDESCR& m = *zv.GMOD;
+  const int n = g.end - g.first;
+  double saved[MAXDGL + 1];
+  for (int j = 0; j < n; ++j) {
+    const int i = g.order[j];
+    saved[j] = V[i];
+    V[i] = run_fast_program(zv, plan.program[i], V);
+    if (zv.MATHERR != ERROK) {
+      for (int u = 0; u <= j; ++u) {
+        V[g.order[u]] = saved[u];
+        m.VDESCR[g.order[u]].YETDONE = false;
+      }
+      zv.MATHERR = ERROK;
+      return false;
+    }
+    m.VDESCR[i].YETDONE = true;
+  }
+  zv.GRESNAME = plan.program[g.last_started].resname;
+  return true;
+}
+
+// compute_pending for G, by the plan's order when it can run.
+void compute_group(ZVDATA& zv, RunPlan& plan, const RunPlan::Group& g, SVECTORTYPE& V) {
+  if (g.first >= g.end) return;
+  const bool clear = zv.MATHERR == ERROK && zv.GERROR == ERROK && !zv.GISSTARTVAL;
+  if (clear && group_ready(*zv.GMOD, plan, g) && compute_group_fast(zv, plan, g, V)) return;
+  compute_pending(zv, g.first, g.end, V);
+}
+
 }  // namespace
+
+void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
+  const MODDESCR& m = *zv.GMOD;
+  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  for (int i = 0; i < count; ++i) {
+    PLAN.has_program[i] = m.CSPTAB[i] && make_fast_program(m, *m.CSPTAB[i], PLAN.program[i]);
+  }
+  PLAN.functions.first = std::min<int>(m.NOFDGL, count);
+  PLAN.functions.end = std::min(m.NOFDGL + m.NOFFUNC, count);
+  PLAN.substitutions.first = PLAN.functions.end;
+  PLAN.substitutions.end = std::min(m.NOFDGL + m.NOFFUNC + m.NOFSUBST, count);
+  GroupOrder(PLAN, PLAN.functions).make();
+  GroupOrder(PLAN, PLAN.substitutions).make();
+  for (int i = 0; i < m.NOFVAR; ++i) {
+    const int k = m.CVTAB[i];
+    if (k < 0 || k > MAXVAR) continue;
+    if (m.VDESCR[k].VTYPE == VFUNC)
+      PLAN.function_vars[PLAN.nfunction_vars++] = static_cast<std::int16_t>(k);
+    if (m.VDESCR[k].VTYPE == VSUBST)
+      PLAN.subst_vars[PLAN.nsubst_vars++] = static_cast<std::int16_t>(k);
+  }
+  for (const VARDESCRTYPE& v : m.VDESCR)
+    if (v.RANDPTR) PLAN.random[PLAN.nrandom++] = v.RANDPTR;
+  PLAN.span = entries_used(m);
+  PLAN.has_conditions = m.CONDTAB[0] != nullptr;
+  for (const VSTATEREC* r : m.VSTATETAB) PLAN.has_vstates = PLAN.has_vstates || r;
+  for (const EQSTATEREC* r : m.EQSTATETAB) PLAN.has_eqstates = PLAN.has_eqstates || r;
+  std::memcpy(PLAN.trial, m.MYVEC, sizeof(SVECTORTYPE));
+  std::memcpy(PLAN.neu, m.MYVEC, sizeof(SVECTORTYPE));
+}
+
+void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K) {
+  MODDESCR& m = *zv.GMOD;
+  const STR32* named = nullptr;  // GRESNAME of the last fast evaluation, still to be set
+  bool timed = false;
+  for (int i = 0; i <= NDGL; ++i) {
+    if (zv.MATHERR != ERROK) {
+      K[i] = 0.0;
+      continue;
+    }
+    if (!timed) set_time(zv, T), timed = true;
+    if (FastProgram* p = ready_program(m, PLAN, i)) {
+      K[i] = run_fast_program(zv, *p, PV);
+      named = &p->resname;
+    } else {
+      K[i] = CALCRPN(zv, equation_of(m, i), PV);
+      named = nullptr;
+    }
+  }
+  if (named) zv.GRESNAME = *named;
+}
+
+void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {
+  set_time(zv, T);
+  compute_group(zv, PLAN, PLAN.functions, V);
+}
+
+void CALCSUBST(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {
+  set_time(zv, T);
+  compute_group(zv, PLAN, PLAN.substitutions, V);
+}
+
+void RESETFUNCVALUES(MODDESCR& m, const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nfunction_vars; ++i) m.VDESCR[PLAN.function_vars[i]].YETDONE = false;
+}
+
+void RESETSUBST(MODDESCR& m, const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nsubst_vars; ++i) m.VDESCR[PLAN.subst_vars[i]].YETDONE = false;
+}
+
+void RESETRANDOM(const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nrandom; ++i) PLAN.random[i]->RDONE = false;
+}
 
 double DIFFFUNC(ZVDATA& zv, long double T, SVECTORTYPE& PV, int PI) {
   if (zv.MATHERR != ERROK) return 0.0;

@@ -3,11 +3,74 @@
 // substitutions. Each has its own rule for the time it uses and the vector it reads.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "model/model_types.h"
 #include "model/zvdata.h"
+#include "simulation/evaluator.h"
 #include "support/message_codes.h"
 
 namespace zv {
+
+// What a run of the model in GMOD needs again and again, worked out once when the
+// run starts: a fast program for every equation that allows one, the order in
+// which the general evaluation would compute the functions (and substitutions) of
+// a round, the variables the resets touch, and work vectors. Every use checks that
+// the model still has the equations the programs were made from.
+struct RunPlan {
+  // One group of equations computed together in a round (functions, substitutions).
+  struct Group {
+    int first = 0, end = 0;  // equations [first, end)
+    // Computed by programs in ORDER when every member is pending: the order in which
+    // the full evaluator finishes them, nested ones first; false when a member has
+    // no program or the members read each other in a cycle.
+    bool fast = false;
+    std::int16_t order[MAXDGL + 1] = {};
+    // The member whose evaluation the full evaluator starts last (its GRESNAME).
+    int last_started = 0;
+  };
+
+  FastProgram program[MAXDGL + 1];
+  bool has_program[MAXDGL + 1] = {};
+  Group functions, substitutions;
+  // Variables RESETFUNCVALUES and RESETSUBST mark, and descriptors RESETRANDOM clears.
+  std::int16_t function_vars[MAXVAR + 1] = {}, subst_vars[MAXVAR + 1] = {};
+  int nfunction_vars = 0, nsubst_vars = 0;
+  RANDDESCR* random[MAXVAR + 1] = {};
+  int nrandom = 0;
+  // Vector entries a step can read or write: [0, span). Beyond them every work
+  // vector holds what MYVEC holds, so copies can stop at span.
+  int span = MAXVAR + 1;
+  bool has_conditions = false, has_vstates = false, has_eqstates = false;
+  SVECTORTYPE trial = {}, neu = {};
+};
+
+// Fills PLAN for the model in GMOD as it is now, with MYVEC as the work vectors' content.
+void make_run_plan(const ZVDATA& zv, RunPlan& PLAN);
+
+// The program of equation I when it still stands for that equation and can run now.
+inline FastProgram* ready_program(const MODDESCR& m, RunPlan& PLAN, int I) {
+  if (!PLAN.has_program[I] || PLAN.program[I].source != m.CSPTAB[I]) return nullptr;
+  FastProgram& p = PLAN.program[I];
+  return fast_program_ready(m, p) ? &p : nullptr;
+}
+
+// Copies the first PLAN.span entries of FROM into TO.
+inline void copy_span(const RunPlan& PLAN, const SVECTORTYPE& FROM, SVECTORTYPE& TO) {
+  std::memcpy(TO, FROM, sizeof(double) * static_cast<std::size_t>(PLAN.span));
+}
+
+// DIFFFUNC for equations 0..NDGL in turn at time T and state PV into K, with fast
+// programs where they can run; the values, codes and registers DIFFFUNC leaves.
+void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K);
+
+// SIMFUNC, CALCSUBST, RESETFUNCVALUES, RESETSUBST and RESETRANDOM with the plan.
+void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T);
+void CALCSUBST(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T);
+void RESETFUNCVALUES(MODDESCR& m, const RunPlan& PLAN);
+void RESETSUBST(MODDESCR& m, const RunPlan& PLAN);
+void RESETRANDOM(const RunPlan& PLAN);
 
 // The value of equation PI at time T and state PV; 0.0 while MATHERR is set.
 double DIFFFUNC(ZVDATA& zv, long double T, SVECTORTYPE& PV, int PI);

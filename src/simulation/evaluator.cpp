@@ -1,5 +1,6 @@
 #include "simulation/evaluator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/zvmath.h"
@@ -98,6 +99,56 @@ double square_root(MSGCODE& MATHERR, double R) {
     return 0.0;
   }
   return std::sqrt(R);
+}
+
+// The operators, applied to the right operand R and the left operand L; shared by
+// CALCRPN and the fast programs, so that both give the same values and codes.
+[[gnu::always_inline]] inline double apply_inline(MSGCODE& MATHERR, double LNMAX, std::int16_t op,
+                                                  double R, double L) {
+  switch (op) {
+    case CMAL:
+      return MUL(MATHERR, R, L);
+    case CPLUS:
+      return ADD(MATHERR, R, L);
+    case CDURCH:
+      return divide(MATHERR, R, L);
+    case CMINUS:
+      return SUB(MATHERR, L, R);
+    case CHOCH:
+      return power(MATHERR, LNMAX, R, L);
+    case CSIN:
+      return std::sin(R);
+    case CCOS:
+      return std::cos(R);
+    case CABS:
+      return std::fabs(R);
+    case CSQRT:
+      return square_root(MATHERR, R);
+    case CRND:
+      return round_half_even(R);
+    case CUMIN:
+      return 0.0 - R;
+    case CLN:
+      return logarithm(MATHERR, R, false);
+    case CLG:
+      return logarithm(MATHERR, R, true);
+    case CTRNC:
+      return truncate_toward_zero(R);
+    case CMAX:
+      return MAXDOUBLE(R, L);
+    case CMIN:
+      return MINDOUBLE(R, L);
+    case CSGN:
+      return R >= 0.0 ? 1.0 : -1.0;
+    case CIEXP:
+      return L == 0.0 ? 0.0 : IHOCH(MATHERR, LNMAX, L, R);
+    case CDX:
+      return kDerivativeValue;
+    case CRANGE:
+      return ADD(MATHERR, R, L) / 2.0;
+    default:
+      return 0.0;
+  }
 }
 
 // The value of one of the named system constants.
@@ -252,6 +303,143 @@ double single_operand(ZVDATA& zv, const CSELETYPE& e, SVECTORTYPE& SV) {
   return fetch_operand(zv, e, SV, used);
 }
 
+// ---- Making fast programs ----------------------------------------------------------
+
+// The registers of a fast program as they are handed out while it is made.
+class ProgramMaker {
+ public:
+  ProgramMaker(const MODDESCR& m, FastProgram& p) : m_(m), p_(p) {}
+
+  // The register holding element E (an operand); false when E needs the full evaluator.
+  bool operand(const CSELETYPE& e, FastReg& reg) {
+    switch (e.OPTYPE) {
+      case CONSTANT:
+        return constant(e.CVAL, reg);
+      case SYSCONST:
+        return system_value(e.SYSVAL, reg);
+      case OPERAND:
+        return variable(e.IDNR, reg);
+      default:
+        return false;
+    }
+  }
+  // A new register for the result of an operation.
+  bool temporary(FastReg& reg) { return next(reg); }
+  // Registers handed out so far, register 0 included.
+  int registers() const { return used_; }
+  // Notes that the operand in REG is taken by an operator (the evaluator fetches it now).
+  void taken(FastReg reg) {
+    const int k = watched_var_[reg];
+    if (k < 0) return;
+    for (int i = 0; i < p_.nwatched; ++i)
+      if (p_.watched[i] == k) return;
+    p_.watched[p_.nwatched++] = static_cast<std::int16_t>(k);
+  }
+
+ private:
+  bool next(FastReg& reg) {
+    if (used_ > FastProgram::kMax) return false;
+    reg = static_cast<FastReg>(used_);
+    watched_var_[used_++] = -1;
+    return true;
+  }
+  bool constant(double v, FastReg& reg) {
+    if (!next(reg)) return false;
+    p_.regs[reg] = v;
+    return true;
+  }
+  bool system_value(SYSVALTYPE which, FastReg& reg) {
+    switch (which) {
+      case SYSTEME:
+        return constant(std::exp(1.0), reg);
+      case SYSTEMPI:
+        return constant(static_cast<double>(SYSPI), reg);
+      case DELTATIME:
+      case ACTUALTIME:
+      case SYSTEMSTEP:
+        for (int i = 0; i < p_.nsys; ++i) {
+          if (p_.sys[i].which == which) return reg = p_.sys[i].reg, true;
+        }
+        if (!next(reg)) return false;
+        p_.sys[p_.nsys++] = {which, reg};
+        return true;
+    }
+    return constant(0.0, reg);
+  }
+  // A variable is read from the vector: a plain one always, a function or
+  // substitution once it is done; random variables need their draws.
+  bool variable(std::int16_t idnr, FastReg& reg) {
+    if (idnr < 0 || idnr > MAXVAR) return false;
+    const int k = m_.CVTAB[idnr];
+    if (k < 0 || k > MAXVAR) return false;
+    const VARDESCRTYPE& v = m_.VDESCR[k];
+    if (v.VATTR == ARAND && v.RANDPTR) return false;
+    const bool computed = v.VTYPE == VFUNC || v.VTYPE == VSUBST;
+    if (!computed && !v.YETDONE) return false;
+    for (int i = 0; i < p_.nloads; ++i) {
+      if (p_.loads[i].index == k) return reg = p_.loads[i].reg, true;
+    }
+    if (!next(reg)) return false;
+    p_.loads[p_.nloads++] = {static_cast<std::int16_t>(k), reg};
+    if (computed) watched_var_[reg] = k;
+    return true;
+  }
+
+  const MODDESCR& m_;
+  FastProgram& p_;
+  int used_ = 1;  // register 0 is the unused left operand of unary operators
+  int watched_var_[FastProgram::kMax + 1] = {-1};
+};
+
+// Simulates the evaluator's operand stack over CS, emitting the operations of P.
+bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
+  FastReg stack[FastProgram::kMax];
+  int top = 0;
+  for (int i = 0; i <= cs.CSLAST; ++i) {
+    const CSELETYPE& e = cs.CSTCK[i];
+    if (!e.ACTIV) return false;
+    if (e.OPTYPE != OPERATOR) {
+      if (!mk.operand(e, stack[top++])) return false;
+      continue;
+    }
+    const int arity = operator_arity(e.OP);
+    if (arity == 0 || e.OP == CDX || top < arity) return false;
+    FastOp& o = p.ops[p.nops++];
+    o.op = e.OP;
+    o.r = stack[--top];
+    mk.taken(o.r);
+    o.l = 0;
+    if (arity == 2) {
+      o.l = stack[--top];
+      mk.taken(o.l);
+    }
+    if (!mk.temporary(o.dst)) return false;
+    stack[top++] = o.dst;
+  }
+  // The value is the last operator's; an expression ending in an operand is malformed.
+  if (cs.CSTCK[cs.CSLAST].OPTYPE != OPERATOR) return false;
+  p.result = p.ops[p.nops - 1].dst;
+  return true;
+}
+
+// Puts the variables and system constants of a program into their registers R.
+inline void load_operands(const ZVDATA& zv, const FastProgram::Load* loads, int nloads,
+                          const FastProgram::SysLoad* sys, int nsys, const SVECTORTYPE& SV,
+                          double* r) {
+  for (int i = 0; i < nloads; ++i) r[loads[i].reg] = SV[loads[i].index];
+  for (int i = 0; i < nsys; ++i) r[sys[i].reg] = system_constant(zv, sys[i].which);
+}
+
+// Applies operations [O, END) to the registers R; false at the first that fails.
+inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const FastOp* end,
+                           double* r) {
+  for (; o != end; ++o) {
+    r[o->dst] = apply_inline(E, lnmax, o->op, r[o->r], r[o->l]);
+    if (E != ERROK) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int operator_arity(std::int16_t op) {
@@ -260,50 +448,7 @@ int operator_arity(std::int16_t op) {
 }
 
 double apply_operator(MSGCODE& MATHERR, double LNMAX, std::int16_t op, double R, double L) {
-  switch (op) {
-    case CMAL:
-      return MUL(MATHERR, R, L);
-    case CPLUS:
-      return ADD(MATHERR, R, L);
-    case CDURCH:
-      return divide(MATHERR, R, L);
-    case CMINUS:
-      return SUB(MATHERR, L, R);
-    case CHOCH:
-      return power(MATHERR, LNMAX, R, L);
-    case CSIN:
-      return std::sin(R);
-    case CCOS:
-      return std::cos(R);
-    case CABS:
-      return std::fabs(R);
-    case CSQRT:
-      return square_root(MATHERR, R);
-    case CRND:
-      return round_half_even(R);
-    case CUMIN:
-      return 0.0 - R;
-    case CLN:
-      return logarithm(MATHERR, R, false);
-    case CLG:
-      return logarithm(MATHERR, R, true);
-    case CTRNC:
-      return truncate_toward_zero(R);
-    case CMAX:
-      return MAXDOUBLE(R, L);
-    case CMIN:
-      return MINDOUBLE(R, L);
-    case CSGN:
-      return R >= 0.0 ? 1.0 : -1.0;
-    case CIEXP:
-      return L == 0.0 ? 0.0 : IHOCH(MATHERR, LNMAX, L, R);
-    case CDX:
-      return kDerivativeValue;
-    case CRANGE:
-      return ADD(MATHERR, R, L) / 2.0;
-    default:
-      return 0.0;
-  }
+  return apply_inline(MATHERR, LNMAX, op, R, L);
 }
 
 double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED) {
@@ -339,9 +484,29 @@ double CALCRPN(ZVDATA& zv, const CSTABTYPE* CP, SVECTORTYPE& SV) {
   return zv.MATHERR != ERROK ? 0.0 : result;
 }
 
-bool GOON(ZVDATA& zv) {
-  if (zv.MATHERR != ERROK) zv.GERROR = zv.MATHERR;
-  return zv.GERROR == ERROK;
+bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P) {
+  P = FastProgram{};
+  P.source = &CS;
+  set_resname(P.resname, CS.RESNAME.view());
+  if (CS.CSLAST < 0 || CS.CSLAST > CSSIZE) return false;
+  ProgramMaker mk(M, P);
+  bool made = false;
+  if (CS.CSLAST > 0) {
+    made = make_operations(mk, CS, P);
+  } else {  // a lone operand is its own value
+    const CSELETYPE& e = CS.CSTCK[0];
+    made = e.ACTIV && mk.operand(e, P.result);
+    if (made) mk.taken(P.result);
+  }
+  P.nregs = mk.registers();
+  return made;
+}
+
+double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV) {
+  double* r = P.regs;
+  load_operands(zv, P.loads, P.nloads, P.sys, P.nsys, SV, r);
+  if (!run_operations(zv.MATHERR, zv.LNMAX, P.ops, P.ops + P.nops, r)) return 0.0;
+  return r[P.result];
 }
 
 }  // namespace zv

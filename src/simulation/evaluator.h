@@ -20,7 +20,10 @@ inline constexpr long double SYSPI = 3.14159265358979L;
 double CALCRPN(ZVDATA& zv, const CSTABTYPE* CP, SVECTORTYPE& SV);
 
 // Copies a pending MATHERR into GERROR; true exactly when GERROR is then 0.
-bool GOON(ZVDATA& zv);
+inline bool GOON(ZVDATA& zv) {
+  if (zv.MATHERR != ERROK) zv.GERROR = zv.MATHERR;
+  return zv.GERROR == ERROK;
+}
 
 // ---- The pieces CALCRPN is made of (also used by its measurements) ----
 
@@ -35,5 +38,63 @@ double apply_operator(MSGCODE& MATHERR, double LNMAX, std::int16_t op, double R,
 // constants, variables with lazy computation and held random draws. USED is false
 // when the element must stay in place (a cyclic definition was met).
 double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED);
+
+// ---- Fast programs: compiled expressions resolved once for a run ----
+// A run evaluates the same few expressions millions of times. A fast program is
+// one of them with its operands resolved once (variable numbers through CVTAB to
+// state-vector indices, constants and fixed system constants to values) and its
+// operators turned into operations on registers. It gives CALCRPN's value and
+// code whenever no operand needs computing first: it is made only for expressions
+// without random variables, derivative references or malformed elements, and used
+// only while the functions and substitutions it reads are done.
+
+// A register of a fast program.
+using FastReg = std::uint16_t;
+
+// One operation: operator OP on registers R (right operand) and L (left operand,
+// register 0 for a unary operator) into register DST.
+struct FastOp {
+  std::int16_t op;
+  FastReg dst, r, l;
+};
+
+struct FastProgram {
+  static constexpr int kMax = CSSIZE + 1;  // elements of an expression
+  struct Load {
+    std::int16_t index;  // state-vector entry
+    FastReg reg;
+  };
+  struct SysLoad {
+    SYSVALTYPE which;  // DELTATIME, ACTUALTIME or SYSTEMSTEP
+    FastReg reg;
+  };
+
+  const CSTABTYPE* source = nullptr;  // the compiled expression it was made from
+  STR32 resname;                      // "[" RESNAME "]", as CALCRPN leaves it in GRESNAME
+  int nloads = 0, nsys = 0, nops = 0, nwatched = 0;
+  Load loads[kMax];
+  SysLoad sys[3];
+  FastOp ops[kMax];
+  // Functions and substitutions read, in the order the evaluator first takes them.
+  std::int16_t watched[kMax];
+  FastReg result = 0;          // register of the value
+  int nregs = 1;               // registers in use, register 0 included
+  double regs[kMax + 1] = {};  // constants filled in once; register 0 stays 0.0
+};
+
+// Makes P from CS for the sorted model M; false when CS needs the full evaluator.
+bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P);
+
+// True when every function and substitution P reads is done in this round.
+inline bool fast_program_ready(const MODDESCR& M, const FastProgram& P) {
+  for (int i = 0; i < P.nwatched; ++i)
+    if (!M.VDESCR[P.watched[i]].YETDONE) return false;
+  return true;
+}
+
+// The value of P against SV, or 0.0 with MATHERR set, as CALCRPN gives it for the
+// same expression when P is ready; GRESNAME is left to the caller. MATHERR must be
+// 0 on entry.
+double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV);
 
 }  // namespace zv

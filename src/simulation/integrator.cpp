@@ -15,18 +15,29 @@ namespace {
 
 using LD = long double;
 
-// Derivatives of equations 0..NDGL at time T and state V into K.
-void stage(ZVDATA& zv, long double T, int NDGL, SVECTORTYPE& V, double* K) {
-  for (int i = 0; i <= NDGL; ++i) K[i] = DIFFFUNC(zv, T, V, i);
-}
+// How one integration step reaches the model: through the run's plan when there is
+// one, so that stages use fast programs and copies stop at the entries in use.
+struct Work {
+  ZVDATA& zv;
+  RunPlan* plan;
+
+  // Derivatives of equations 0..NDGL at time T and state V into K.
+  void stage(long double T, int NDGL, SVECTORTYPE& V, double* K) const {
+    if (plan) return DIFFSTAGE(zv, *plan, T, V, NDGL, K);
+    for (int i = 0; i <= NDGL; ++i) K[i] = DIFFFUNC(zv, T, V, i);
+  }
+  // TO becomes FROM (as far as anything reads it).
+  void copy(SVECTORTYPE& to, const SVECTORTYPE& from) const {
+    if (plan) return copy_span(*plan, from, to);
+    std::memcpy(to, from, sizeof(SVECTORTYPE));
+  }
+  // The trial vector of the stages: the plan's, or LOCAL.
+  SVECTORTYPE& trial(SVECTORTYPE& local) const { return plan ? plan->trial : local; }
+};
 
 // Contribution of one equation to the error norm.
 double norm_term(bool relative, double e, double newval) {
   return (relative && newval != 0.0) ? e / newval : e;
-}
-
-void copy_vector(SVECTORTYPE& to, const SVECTORTYPE& from) {
-  std::memcpy(to, from, sizeof(SVECTORTYPE));
 }
 
 // The floor of T / TSTEP as the grid test forms it: by the reciprocal below 1.
@@ -50,34 +61,41 @@ RKCOEFFS make_coeffs(double H) {
   return c;
 }
 
-double RK4(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
-           SVECTORTYPE& RVEC) {
+namespace {
+
+// RK4 through W.
+double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+                     SVECTORTYPE& RVEC) {
+  ZVDATA& zv = w.zv;
   double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
       k6[MAXDGL + 1];
-  SVECTORTYPE t;
-  copy_vector(t, PVEC);
+  SVECTORTYPE local;
+  SVECTORTYPE& t = w.trial(local);
+  w.copy(t, PVEC);
   const double* y = PVEC;
   const LD h = C.H;
 
-  stage(zv, TI, NDGL, PVEC, k1);
-  for (int i = 0; i <= NDGL; ++i) t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
-  stage(zv, TI + C.HHALBE, NDGL, t, k2);
+  w.stage(TI, NDGL, PVEC, k1);
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
-  stage(zv, TI + C.HHALBE, NDGL, t, k3);
+    t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
+  w.stage(TI + C.HHALBE, NDGL, t, k2);
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] =
+        static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
+  w.stage(TI + C.HHALBE, NDGL, t, k3);
   for (int i = 0; i <= NDGL; ++i) t[i] = static_cast<double>(y[i] - h * k2[i] + 2.0L * h * k3[i]);
-  stage(zv, TI + h, NDGL, t, k4);
+  w.stage(TI + h, NDGL, t, k4);
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV27) *
-                                          (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
-  stage(zv, static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
+    t[i] = static_cast<double>(y[i] +
+                               static_cast<LD>(C.HDIV27) * (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
+  w.stage(static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV625) *
                                           (28.0L * k1[i] - 125.0L * k2[i] + 546.0L * k3[i] +
                                            54.0L * k4[i] - 378.0L * k5[i]));
-  stage(zv, static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
+  w.stage(static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
 
-  copy_vector(RVEC, PVEC);
+  w.copy(RVEC, PVEC);
   LD sum = 0.0L;
   bool finite = true;
   for (int i = 0; i <= NDGL; ++i) {
@@ -98,35 +116,37 @@ double RK4(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE&
   return static_cast<double>(std::sqrt(sum));
 }
 
-double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
-            SVECTORTYPE& RVEC) {
+double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
+                       SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
+  ZVDATA& zv = w.zv;
   double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
       k6[MAXDGL + 1];
-  SVECTORTYPE t;
-  copy_vector(t, PVEC);
+  SVECTORTYPE local;
+  SVECTORTYPE& t = w.trial(local);
+  w.copy(t, PVEC);
   const double* y = PVEC;
   const double h = C.H;
   MSGCODE& E = zv.MATHERR;
 
-  stage(zv, TI, NDGL, PVEC, k1);
+  w.stage(TI, NDGL, PVEC, k1);
   for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
   if (!GOON(zv)) return 0.0;
-  stage(zv, TI + C.HHALBE, NDGL, t, k2);
+  w.stage(TI + C.HHALBE, NDGL, t, k2);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
   if (!GOON(zv)) return 0.0;
-  stage(zv, TI + C.HHALBE, NDGL, t, k3);
+  w.stage(TI + C.HHALBE, NDGL, t, k3);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
   if (!GOON(zv)) return 0.0;
-  stage(zv, TI + static_cast<LD>(h), NDGL, t, k4);
+  w.stage(TI + static_cast<LD>(h), NDGL, t, k4);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV27, ADD(E, ADD(E, MUL(E, 7.0, k1[i]), MUL(E, 10.0, k2[i])), k4[i])));
   if (!GOON(zv)) return 0.0;
-  stage(zv, static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
+  w.stage(static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV625,
@@ -134,10 +154,10 @@ double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE
                        ADD(E, SUB(E, MUL(E, 28.0, k1[i]), MUL(E, 125.0, k2[i])),
                            ADD(E, MUL(E, 546.0, k3[i]), MUL(E, 54.0, k4[i]))),
                        MUL(E, 378.0, k5[i]))));
-  stage(zv, static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
+  w.stage(static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
   if (!GOON(zv)) return 0.0;
 
-  copy_vector(RVEC, PVEC);
+  w.copy(RVEC, PVEC);
   double sum = 0.0;
   for (int i = 0; i <= NDGL; ++i) {
     const double e =
@@ -152,11 +172,28 @@ double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE
   return std::sqrt(sum);
 }
 
+}  // namespace
+
+double RK4(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+           SVECTORTYPE& RVEC) {
+  return england_plain(Work{zv, nullptr}, C, TI, NDGL, PVEC, RVEC);
+}
+
+double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+            SVECTORTYPE& RVEC) {
+  return england_checked(Work{zv, nullptr}, C, TI, NDGL, PVEC, RVEC);
+}
+
 STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
                         double& STEP, const STEPOPTIONS& O) {
   MODDESCR& m = *zv.GMOD;
+  const Work w{zv, O.PLAN};
   STEPRESULT r;
-  RESETRANDOM(m);
+  if (w.plan) {
+    RESETRANDOM(*w.plan);
+  } else {
+    RESETRANDOM(m);
+  }
   bool rejected = false;
   do {
     r.STEPSAVE = STEP;
@@ -171,15 +208,20 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
       r.HUNGUP = true;
       return r;
     }
-    RESETSUBST(m);
-    CALCSUBST(zv, ALTVEC, TIME + STEP);
+    if (w.plan) {
+      RESETSUBST(m, *w.plan);
+      CALCSUBST(zv, *w.plan, ALTVEC, TIME + STEP);
+    } else {
+      RESETSUBST(m);
+      CALCSUBST(zv, ALTVEC, TIME + STEP);
+    }
     r.TAKEN = STEP;
     rejected = false;
     if (m.NOFDGL > 0) {
       const RKCOEFFS c = make_coeffs(STEP);
       const int ndgl = m.NOFDGL - 1;
-      r.ERR = zv.GRCHECK ? RK42(zv, c, TIME, ndgl, ALTVEC, NEUVEC)
-                         : RK4(zv, c, TIME, ndgl, ALTVEC, NEUVEC);
+      r.ERR = zv.GRCHECK ? england_checked(w, c, TIME, ndgl, ALTVEC, NEUVEC)
+                         : england_plain(w, c, TIME, ndgl, ALTVEC, NEUVEC);
       if (!(std::fabs(r.ERR) < O.ERRLIMIT)) {
         const LD x = 0.9L * STEP;
         if (x < O.MINSTEP) {
@@ -192,7 +234,7 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
         }
       }
     } else {
-      copy_vector(NEUVEC, ALTVEC);
+      w.copy(NEUVEC, ALTVEC);
     }
   } while (rejected && GOON(zv));
   return r;

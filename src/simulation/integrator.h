@@ -9,6 +9,8 @@
 
 namespace zv {
 
+struct RunPlan;
+
 // The coefficient registers of one attempt, derived from its step h.
 struct RKCOEFFS {
   double H = 0.0;
@@ -39,10 +41,12 @@ double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE
 
 // The step size options of a run, as plain doubles.
 struct STEPOPTIONS {
-  double TSTEP = 1.0;     // recording interval
+  double TSTEP = 1.0;  // recording interval
   double MINSTEP = 0.0;
   double MAXSTEP = 0.0;
   double ERRLIMIT = 0.0;  // error limit of a step
+  // The run's plan (MODSIMUL makes one); without it every evaluation takes the full path.
+  RunPlan* PLAN = nullptr;
 };
 
 // What the attempt loop settled on.
