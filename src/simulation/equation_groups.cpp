@@ -184,6 +184,14 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
   PLAN.functions.end = std::min(m.NOFDGL + m.NOFFUNC, count);
   PLAN.substitutions.first = PLAN.functions.end;
   PLAN.substitutions.end = std::min(m.NOFDGL + m.NOFFUNC + m.NOFSUBST, count);
+  const int ndgl = std::min<int>(m.NOFDGL, count);
+  const FastProgram* derivatives[MAXDGL + 1];
+  int with_program = 0;
+  while (with_program < ndgl && PLAN.has_program[with_program]) {
+    derivatives[with_program] = &PLAN.program[with_program];
+    ++with_program;
+  }
+  if (ndgl > 0 && with_program == ndgl) make_stage_program(derivatives, ndgl, PLAN.stage);
   GroupOrder(PLAN, PLAN.functions).make();
   GroupOrder(PLAN, PLAN.substitutions).make();
   for (int i = 0; i < m.NOFVAR; ++i) {
@@ -206,6 +214,12 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
 
 void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K) {
   MODDESCR& m = *zv.GMOD;
+  if (zv.MATHERR == ERROK && stage_program_ready(m, PLAN.stage, NDGL + 1)) {
+    set_time(zv, T);
+    const int failed = run_stage_program(zv, PLAN.stage, PV, K);
+    zv.GRESNAME = PLAN.program[failed < 0 ? NDGL : failed].resname;
+    return;
+  }
   const STR32* named = nullptr;  // GRESNAME of the last fast evaluation, still to be set
   bool timed = false;
   for (int i = 0; i <= NDGL; ++i) {
@@ -223,6 +237,32 @@ void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int ND
     }
   }
   if (named) zv.GRESNAME = *named;
+}
+
+AttemptStages::AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl)
+    : zv_(zv),
+      plan_(plan),
+      ndgl_(ndgl),
+      merged_(plan && zv.MATHERR == ERROK && stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1)) {
+}
+
+AttemptStages::~AttemptStages() {
+  if (named_) zv_.GRESNAME = *named_;
+}
+
+void AttemptStages::operator()(long double T, SVECTORTYPE& V, double* K) {
+  if (!merged_) {
+    if (plan_) return DIFFSTAGE(zv_, *plan_, T, V, ndgl_, K);
+    for (int i = 0; i <= ndgl_; ++i) K[i] = DIFFFUNC(zv_, T, V, i);
+    return;
+  }
+  if (zv_.MATHERR != ERROK) {
+    for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
+    return;
+  }
+  set_time(zv_, T);
+  const int failed = run_stage_program(zv_, plan_->stage, V, K);
+  named_ = &plan_->program[failed < 0 ? ndgl_ : failed].resname;
 }
 
 void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {

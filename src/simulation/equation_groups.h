@@ -33,6 +33,8 @@ struct RunPlan {
 
   FastProgram program[MAXDGL + 1];
   bool has_program[MAXDGL + 1] = {};
+  // The derivatives of all differential equations, when every one has a program.
+  StageProgram stage;
   Group functions, substitutions;
   // Variables RESETFUNCVALUES and RESETSUBST mark, and descriptors RESETRANDOM clears.
   std::int16_t function_vars[MAXVAR + 1] = {}, subst_vars[MAXVAR + 1] = {};
@@ -64,6 +66,28 @@ inline void copy_span(const RunPlan& PLAN, const SVECTORTYPE& FROM, SVECTORTYPE&
 // DIFFFUNC for equations 0..NDGL in turn at time T and state PV into K, with fast
 // programs where they can run; the values, codes and registers DIFFFUNC leaves.
 void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K);
+
+// The six derivative stages of one integration attempt, each as DIFFSTAGE (or, with
+// no plan, DIFFFUNC one by one). When every differential equation's program can
+// run at the start of the attempt, all stages run the merged program, since
+// nothing they do changes that; GRESNAME is then set once, when the attempt ends.
+class AttemptStages {
+ public:
+  AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl);
+  ~AttemptStages();
+  AttemptStages(const AttemptStages&) = delete;
+  AttemptStages& operator=(const AttemptStages&) = delete;
+
+  // Derivatives at time T and state V into K.
+  void operator()(long double T, SVECTORTYPE& V, double* K);
+
+ private:
+  ZVDATA& zv_;
+  RunPlan* plan_;
+  int ndgl_;
+  bool merged_;
+  const STR32* named_ = nullptr;  // GRESNAME still to be set
+};
 
 // SIMFUNC, CALCSUBST, RESETFUNCVALUES, RESETSUBST and RESETRANDOM with the plan.
 void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T);

@@ -440,6 +440,23 @@ inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const Fast
   return true;
 }
 
+// The stage register of variable load L: the one of an earlier equation reading the
+// same entry, or L's own (already mapped) register, now loaded.
+FastReg stage_load(StageProgram& s, const FastProgram::Load& l, const FastReg* map) {
+  for (int i = 0; i < s.nloads; ++i)
+    if (s.loads[i].index == l.index) return s.loads[i].reg;
+  s.loads[s.nloads++] = {l.index, map[l.reg]};
+  return map[l.reg];
+}
+
+// The same for a system constant.
+FastReg stage_sys(StageProgram& s, const FastProgram::SysLoad& l, const FastReg* map) {
+  for (int i = 0; i < s.nsys; ++i)
+    if (s.sys[i].which == l.which) return s.sys[i].reg;
+  s.sys[s.nsys++] = {l.which, map[l.reg]};
+  return map[l.reg];
+}
+
 }  // namespace
 
 int operator_arity(std::int16_t op) {
@@ -507,6 +524,48 @@ double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV) {
   load_operands(zv, P.loads, P.nloads, P.sys, P.nsys, SV, r);
   if (!run_operations(zv.MATHERR, zv.LNMAX, P.ops, P.ops + P.nops, r)) return 0.0;
   return r[P.result];
+}
+
+void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S) {
+  S.n = S.nloads = S.nsys = S.nops = S.nwatched = 0;
+  int used = 1;
+  for (int i = 0; i < N; ++i) {
+    const FastProgram& p = *PROGRAMS[i];
+    FastReg map[FastProgram::kMax + 1] = {};
+    for (int j = 1; j < p.nregs; ++j) {
+      map[j] = static_cast<FastReg>(used);
+      S.regs[used++] = p.regs[j];
+    }
+    for (int j = 0; j < p.nloads; ++j) map[p.loads[j].reg] = stage_load(S, p.loads[j], map);
+    for (int j = 0; j < p.nsys; ++j) map[p.sys[j].reg] = stage_sys(S, p.sys[j], map);
+    for (int j = 0; j < p.nops; ++j) {
+      const FastOp& o = p.ops[j];
+      S.ops[S.nops++] = FastOp{o.op, map[o.dst], map[o.r], map[o.l]};
+    }
+    S.segments[i] = {S.nops, map[p.result]};
+    for (int j = 0; j < p.nwatched; ++j) {
+      if (std::find(S.watched, S.watched + S.nwatched, p.watched[j]) == S.watched + S.nwatched)
+        S.watched[S.nwatched++] = p.watched[j];
+    }
+    S.sources[i] = p.source;
+  }
+  S.n = N;
+}
+
+int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
+  double* r = S.regs;
+  load_operands(zv, S.loads, S.nloads, S.sys, S.nsys, SV, r);
+  const FastOp* o = S.ops;
+  for (int i = 0; i < S.n; ++i) {
+    const FastOp* end = S.ops + S.segments[i].end;
+    if (!run_operations(zv.MATHERR, zv.LNMAX, o, end, r)) {
+      for (int j = i; j < S.n; ++j) K[j] = 0.0;
+      return i;
+    }
+    o = end;
+    K[i] = r[S.segments[i].result];
+  }
+  return -1;
 }
 
 }  // namespace zv

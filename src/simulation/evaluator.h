@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/model_types.h"
 #include "model/zvdata.h"
@@ -96,5 +97,42 @@ inline bool fast_program_ready(const MODDESCR& M, const FastProgram& P) {
 // same expression when P is ready; GRESNAME is left to the caller. MATHERR must be
 // 0 on entry.
 double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV);
+
+// The programs of equations 0..N-1 merged into one, for the stages of an
+// integration step: every variable read once, the equations' operations in turn,
+// each equation's value stored in its slot.
+struct StageProgram {
+  static constexpr int kMaxOps = (MAXDGL + 1) * FastProgram::kMax;
+  struct Segment {
+    int end = 0;         // its operations end here
+    FastReg result = 0;  // register of its value
+  };
+
+  int n = 0;  // equations; 0 when there is no merged program
+  const CSTABTYPE* sources[MAXDGL + 1] = {};
+  int nloads = 0, nsys = 0, nops = 0, nwatched = 0;
+  FastProgram::Load loads[MAXVAR + 1];
+  FastProgram::SysLoad sys[3];
+  std::int16_t watched[MAXVAR + 1];
+  Segment segments[MAXDGL + 1];
+  FastOp ops[kMaxOps];
+  double regs[kMaxOps + MAXDGL + 2] = {};
+};
+
+// Merges PROGRAMS[0..N-1] into S.
+void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S);
+
+// True when S still stands for equations 0..N-1 of M and can run now.
+inline bool stage_program_ready(const MODDESCR& M, const StageProgram& S, int N) {
+  if (S.n != N || std::memcmp(S.sources, M.CSPTAB, sizeof(S.sources[0]) * N) != 0) return false;
+  for (int i = 0; i < S.nwatched; ++i)
+    if (!M.VDESCR[S.watched[i]].YETDONE) return false;
+  return true;
+}
+
+// The values of S's equations against SV into K[0..S.n-1], as run_fast_program
+// gives them one by one: after a failure, the failing equation and all after it
+// give 0.0. Returns the index of the failing equation, or -1.
+int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K);
 
 }  // namespace zv

@@ -21,11 +21,6 @@ struct Work {
   ZVDATA& zv;
   RunPlan* plan;
 
-  // Derivatives of equations 0..NDGL at time T and state V into K.
-  void stage(long double T, int NDGL, SVECTORTYPE& V, double* K) const {
-    if (plan) return DIFFSTAGE(zv, *plan, T, V, NDGL, K);
-    for (int i = 0; i <= NDGL; ++i) K[i] = DIFFFUNC(zv, T, V, i);
-  }
   // TO becomes FROM (as far as anything reads it).
   void copy(SVECTORTYPE& to, const SVECTORTYPE& from) const {
     if (plan) return copy_span(*plan, from, to);
@@ -72,28 +67,29 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
   SVECTORTYPE local;
   SVECTORTYPE& t = w.trial(local);
   w.copy(t, PVEC);
+  AttemptStages stage(zv, w.plan, NDGL);
   const double* y = PVEC;
   const LD h = C.H;
 
-  w.stage(TI, NDGL, PVEC, k1);
+  stage(TI, PVEC, k1);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
-  w.stage(TI + C.HHALBE, NDGL, t, k2);
+  stage(TI + C.HHALBE, t, k2);
   for (int i = 0; i <= NDGL; ++i)
     t[i] =
         static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
-  w.stage(TI + C.HHALBE, NDGL, t, k3);
+  stage(TI + C.HHALBE, t, k3);
   for (int i = 0; i <= NDGL; ++i) t[i] = static_cast<double>(y[i] - h * k2[i] + 2.0L * h * k3[i]);
-  w.stage(TI + h, NDGL, t, k4);
+  stage(TI + h, t, k4);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] +
                                static_cast<LD>(C.HDIV27) * (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
-  w.stage(static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
+  stage(static_cast<LD>(ZWEIDIV3) * h + TI, t, k5);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV625) *
                                           (28.0L * k1[i] - 125.0L * k2[i] + 546.0L * k3[i] +
                                            54.0L * k4[i] - 378.0L * k5[i]));
-  w.stage(static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
+  stage(static_cast<LD>(EINSDIV5) * h + TI, t, k6);
 
   w.copy(RVEC, PVEC);
   LD sum = 0.0L;
@@ -116,6 +112,7 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
   return static_cast<double>(std::sqrt(sum));
 }
 
+// RK42 through W.
 double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
                        SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
   ZVDATA& zv = w.zv;
@@ -124,29 +121,30 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   SVECTORTYPE local;
   SVECTORTYPE& t = w.trial(local);
   w.copy(t, PVEC);
+  AttemptStages stage(zv, w.plan, NDGL);
   const double* y = PVEC;
   const double h = C.H;
   MSGCODE& E = zv.MATHERR;
 
-  w.stage(TI, NDGL, PVEC, k1);
+  stage(TI, PVEC, k1);
   for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
   if (!GOON(zv)) return 0.0;
-  w.stage(TI + C.HHALBE, NDGL, t, k2);
+  stage(TI + C.HHALBE, t, k2);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
   if (!GOON(zv)) return 0.0;
-  w.stage(TI + C.HHALBE, NDGL, t, k3);
+  stage(TI + C.HHALBE, t, k3);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
   if (!GOON(zv)) return 0.0;
-  w.stage(TI + static_cast<LD>(h), NDGL, t, k4);
+  stage(TI + static_cast<LD>(h), t, k4);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV27, ADD(E, ADD(E, MUL(E, 7.0, k1[i]), MUL(E, 10.0, k2[i])), k4[i])));
   if (!GOON(zv)) return 0.0;
-  w.stage(static_cast<LD>(ZWEIDIV3) * h + TI, NDGL, t, k5);
+  stage(static_cast<LD>(ZWEIDIV3) * h + TI, t, k5);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV625,
@@ -154,7 +152,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
                        ADD(E, SUB(E, MUL(E, 28.0, k1[i]), MUL(E, 125.0, k2[i])),
                            ADD(E, MUL(E, 546.0, k3[i]), MUL(E, 54.0, k4[i]))),
                        MUL(E, 378.0, k5[i]))));
-  w.stage(static_cast<LD>(EINSDIV5) * h + TI, NDGL, t, k6);
+  stage(static_cast<LD>(EINSDIV5) * h + TI, t, k6);
   if (!GOON(zv)) return 0.0;
 
   w.copy(RVEC, PVEC);
