@@ -431,11 +431,41 @@ inline void load_operands(const ZVDATA& zv, const FastProgram::Load* loads, int 
 }
 
 // Applies operations [O, END) to the registers R; false at the first that fails.
+// The four basic operators are done here when their operands are far from every
+// bound, where the guards cannot fire and the value is the same; everything else
+// goes through apply_operator.
 inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const FastOp* end,
                            double* r) {
+  using LD = long double;
   for (; o != end; ++o) {
-    r[o->dst] = apply_inline(E, lnmax, o->op, r[o->r], r[o->l]);
-    if (E != ERROK) return false;
+    const double R = r[o->r], L = r[o->l];
+    double v;
+    switch (o->op) {
+      case CMAL:
+        if (R == 0.0 || !(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
+        v = static_cast<double>(static_cast<LD>(R) * L);
+        break;
+      case CPLUS:
+        if (!(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
+        v = static_cast<double>(static_cast<LD>(R) + L);
+        break;
+      case CMINUS:
+        if (!(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
+        v = static_cast<double>(static_cast<LD>(L) - R);
+        break;
+      case CDURCH:
+        if (!(std::fabs(R) >= 1.0)) goto full;  // a divisor of 1 or more cannot lift L
+        v = L / R;
+        break;
+      case CUMIN:
+        v = 0.0 - R;
+        break;
+      default:
+      full:
+        v = apply_operator(E, lnmax, o->op, R, L);
+        if (E != ERROK) return false;
+    }
+    r[o->dst] = v;
   }
   return true;
 }
