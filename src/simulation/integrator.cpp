@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "model/model_builder.h"
 #include "model/zvmath.h"
@@ -112,6 +113,30 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
   return static_cast<double>(std::sqrt(sum));
 }
 
+// ---- The checked variant without its guards where they cannot fire ----
+// With every state and derivative below 1e140 in magnitude and a step below 1e5
+// (and not so small that h/625 vanishes), no product, sum or difference of the
+// stage formulas comes near 1e149, where the guards of MUL, ADD and SUB start to
+// look: each one gives exactly its unguarded value. The formulas below are those
+// of RK42 with the same grouping and rounding, for such values.
+
+constexpr double kSmallValue = 1e140;
+constexpr double kSmallStep = 1e5;
+
+inline double umul(double x, double y) { return static_cast<double>(static_cast<LD>(x) * y); }
+inline double uadd(double x, double y) { return static_cast<double>(static_cast<LD>(x) + y); }
+inline double usub(double x, double y) { return static_cast<double>(static_cast<LD>(x) - y); }
+
+// True when the step's registers allow the unguarded formulas.
+bool step_is_small(const RKCOEFFS& C) { return std::fabs(C.H) < kSmallStep && C.HDIV625 != 0.0; }
+
+// True when every one of the values is below kSmallValue in magnitude.
+inline bool small(std::initializer_list<double> values) {
+  bool all = true;
+  for (double v : values) all = all & (std::fabs(v) < kSmallValue);
+  return all;
+}
+
 // RK42 through W.
 double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
                        SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
@@ -127,43 +152,83 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   MSGCODE& E = zv.MATHERR;
 
   stage(TI, PVEC, k1);
-  for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
+  const bool fast = step_is_small(C);
+  for (int i = 0; i <= NDGL; ++i) {
+    if (fast && small({y[i], k1[i]})) {
+      t[i] = uadd(y[i], umul(C.HHALBE, k1[i]));
+      continue;
+    }
+    t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
+  }
   if (!GOON(zv)) return 0.0;
   stage(TI + C.HHALBE, t, k2);
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i) t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
+  for (int i = 0; i <= NDGL; ++i) {
+    if (fast && small({y[i], k1[i], k2[i]})) {
+      t[i] = uadd(y[i], umul(C.HVIERTEL, uadd(k1[i], k2[i])));
+      continue;
+    }
+    t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
+  }
   if (!GOON(zv)) return 0.0;
   stage(TI + C.HHALBE, t, k3);
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i)
+  for (int i = 0; i <= NDGL; ++i) {
+    if (fast && small({y[i], k2[i], k3[i]})) {
+      t[i] = uadd(usub(y[i], umul(h, k2[i])), umul(umul(2.0, h), k3[i]));
+      continue;
+    }
     t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
+  }
   if (!GOON(zv)) return 0.0;
   stage(TI + static_cast<LD>(h), t, k4);
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i)
+  for (int i = 0; i <= NDGL; ++i) {
+    if (fast && small({y[i], k1[i], k2[i], k4[i]})) {
+      t[i] = uadd(y[i], umul(C.HDIV27, uadd(uadd(umul(7.0, k1[i]), umul(10.0, k2[i])), k4[i])));
+      continue;
+    }
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV27, ADD(E, ADD(E, MUL(E, 7.0, k1[i]), MUL(E, 10.0, k2[i])), k4[i])));
+  }
   if (!GOON(zv)) return 0.0;
   stage(static_cast<LD>(ZWEIDIV3) * h + TI, t, k5);
-  for (int i = 0; i <= NDGL; ++i)
+  for (int i = 0; i <= NDGL; ++i) {
+    if (fast && small({y[i], k1[i], k2[i], k3[i], k4[i], k5[i]})) {
+      t[i] = uadd(y[i], umul(C.HDIV625, usub(uadd(usub(umul(28.0, k1[i]), umul(125.0, k2[i])),
+                                                  uadd(umul(546.0, k3[i]), umul(54.0, k4[i]))),
+                                             umul(378.0, k5[i]))));
+      continue;
+    }
     t[i] = ADD(E, y[i],
                MUL(E, C.HDIV625,
                    SUB(E,
                        ADD(E, SUB(E, MUL(E, 28.0, k1[i]), MUL(E, 125.0, k2[i])),
                            ADD(E, MUL(E, 546.0, k3[i]), MUL(E, 54.0, k4[i]))),
                        MUL(E, 378.0, k5[i]))));
+  }
   stage(static_cast<LD>(EINSDIV5) * h + TI, t, k6);
   if (!GOON(zv)) return 0.0;
 
   w.copy(RVEC, PVEC);
   double sum = 0.0;
   for (int i = 0; i <= NDGL; ++i) {
-    const double e =
-        MUL(E, C.HDIV336,
-            ADD(E, SUB(E, SUB(E, MUL(E, -42.0, k1[i]), MUL(E, 224.0, k3[i])), MUL(E, 21.0, k4[i])),
-                ADD(E, MUL(E, 162.0, k5[i]), MUL(E, 125.0, k6[i]))));
-    RVEC[i] = static_cast<double>(
-        MUL(E, C.HDIV6, ADD(E, ADD(E, k1[i], MUL(E, 4.0, k3[i])), k4[i])) + static_cast<LD>(y[i]));
+    double e;
+    if (fast && small({y[i], k1[i], k3[i], k4[i], k5[i], k6[i]})) {
+      e = umul(C.HDIV336,
+               uadd(usub(usub(umul(-42.0, k1[i]), umul(224.0, k3[i])), umul(21.0, k4[i])),
+                    uadd(umul(162.0, k5[i]), umul(125.0, k6[i]))));
+      RVEC[i] = static_cast<double>(umul(C.HDIV6, uadd(uadd(k1[i], umul(4.0, k3[i])), k4[i])) +
+                                    static_cast<LD>(y[i]));
+    } else {
+      e = MUL(
+          E, C.HDIV336,
+          ADD(E, SUB(E, SUB(E, MUL(E, -42.0, k1[i]), MUL(E, 224.0, k3[i])), MUL(E, 21.0, k4[i])),
+              ADD(E, MUL(E, 162.0, k5[i]), MUL(E, 125.0, k6[i]))));
+      RVEC[i] =
+          static_cast<double>(MUL(E, C.HDIV6, ADD(E, ADD(E, k1[i], MUL(E, 4.0, k3[i])), k4[i])) +
+                              static_cast<LD>(y[i]));
+    }
     const double q = norm_term(zv.GRELATIV, e, RVEC[i]);
     sum = ADD(E, sum, MUL(E, q, q));
   }
