@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::platform {
@@ -47,5 +48,10 @@ struct DialogTemplate {
     return nullptr;
   }
 };
+
+// One control of a template, written the way a template lists its controls.
+inline ControlTemplate ctl(ControlKind kind, int id, std::string text, int x, int y, int w, int h) {
+  return ControlTemplate{kind, id, std::move(text), x, y, w, h};
+}
 
 }  // namespace zv::platform

@@ -312,10 +312,7 @@ class ChartDump final : public platform::DialogProcedure {
   std::int32_t GL, GN;
 };
 
-platform::ControlTemplate ctl(ControlKind kind, int id, std::string text, int x, int y, int w,
-                              int h) {
-  return platform::ControlTemplate{kind, id, std::move(text), x, y, w, h};
-}
+using platform::ctl;
 
 DialogTemplate make_clp() {
   DialogTemplate t{"CHARTCLP", "Copy Charts", 20, 20, 180, 150, "Helv", 8, {}};

@@ -340,10 +340,7 @@ void PolicyDialog<EQSTATEREC>::release_chains() {
   CLEARSINGLEEQSTATES(zv_.HEAP, zv_.GEQSTATES);
 }
 
-platform::ControlTemplate ctl(ControlKind kind, int id, std::string text, int x, int y, int w,
-                              int h) {
-  return platform::ControlTemplate{kind, id, std::move(text), x, y, w, h};
-}
+using platform::ctl;
 
 DialogTemplate make_syscond_template() {
   DialogTemplate t{"SYSCOND", "Conditions", 20, 20, 260, 110, "Helv", 8, {}};

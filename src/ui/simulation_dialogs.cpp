@@ -248,10 +248,7 @@ class SimInt final : public platform::DialogProcedure {
   platform::Platform& platform_;
 };
 
-platform::ControlTemplate ctl(ControlKind kind, int id, std::string text, int x, int y, int w,
-                              int h) {
-  return platform::ControlTemplate{kind, id, std::move(text), x, y, w, h};
-}
+using platform::ctl;
 
 DialogTemplate make_options_template() {
   DialogTemplate t{"SIMULATION OPTIONS", "Simulation Options", 20, 20, 250, 190, "Helv", 8, {}};
