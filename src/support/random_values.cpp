@@ -12,8 +12,6 @@ namespace {
 
 // Longest parameter text the descriptor reader takes; longer ones are cut there.
 constexpr std::size_t kParamChars = 16;
-// Longest parameter text the descriptor writer produces in fixed form.
-constexpr std::size_t kFixedChars = 20;
 
 // The distribution named by the one-letter prefix (any case); false for anything else.
 bool mode_of_letter(std::string_view s, RANDMODETYPE& mode) {
@@ -90,11 +88,38 @@ std::string exponent_text(double v, int precision) {
   return out;
 }
 
+// The exponent form without its point, the exponent lowered to match ("1.5E-5"
+// as "15E-6"), which saves a character when the exponent keeps its width.
+std::string integer_mantissa_text(double v) {
+  const std::string t = exponent_text(v, -1);
+  const std::size_t point = t.find('.'), e = t.find('E');
+  if (point == std::string::npos || e == std::string::npos) return t;
+  const int decimals = static_cast<int>(e - point - 1);
+  const int exp = std::stoi(t.substr(e + 1));
+  return t.substr(0, point) + t.substr(point + 1, static_cast<std::size_t>(decimals)) + "E" +
+         std::to_string(exp - decimals);
+}
+
+// The shortest plain digits of V without a zero before the point (".25").
+std::string plain_text(double v) {
+  std::string t = shortest_text(v);
+  const std::size_t zero = t[0] == '-' ? 1 : 0;
+  if (t.compare(zero, 2, "0.") == 0) t.erase(zero, 1);
+  return t;
+}
+
 // A parameter typed with an exponent, written so that it reads back as the same
-// number: the shortest exact form, or as many digits as the reader's width allows.
+// number: the first exact form that fits the reader's width (exponent forms
+// first, plain digits last), else as many digits as the width allows.
 std::string exact_parameter_text(double v) {
-  std::string s = exponent_text(v, -1);
-  for (int precision = 15; s.size() > kParamChars && precision >= 0; --precision)
+  for (const std::string& s : {exponent_text(v, -1), integer_mantissa_text(v), plain_text(v)}) {
+    double back = 0.0;
+    MSGCODE res = ERROK;
+    if (s.size() <= kParamChars) MYVAL(s, back, res);
+    if (s.size() <= kParamChars && res == ERROK && back == v) return s;
+  }
+  std::string s = exponent_text(v, 15);
+  for (int precision = 14; s.size() > kParamChars && precision >= 0; --precision)
     s = exponent_text(v, precision);
   return s;
 }
@@ -103,8 +128,10 @@ std::string exact_parameter_text(double v) {
 // with an exponent, an exponent form that keeps its value.
 std::string parameter_text(const DIGDOUBLE& d) {
   if (d.EXPO) return exact_parameter_text(d.DIG);
-  const STR32 fixed = DIGSTR(d);
-  return std::string(fixed.view().substr(0, kFixedChars));
+  // A fixed form longer than the reader takes would read back cut, as another
+  // value ("9999999999999999" is 1E16, written with 17 digits): keep it exact.
+  const std::string fixed = fixed_form(d.DIG, d.VK, d.NK);
+  return fixed.size() <= kParamChars ? fixed : exact_parameter_text(d.DIG);
 }
 
 }  // namespace
