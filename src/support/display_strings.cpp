@@ -56,7 +56,17 @@ std::int16_t entries_in_use(const Tab& TAB) {
 // One number of the loop text. A value kept in exponent style has no fixed style
 // of its own, so its shortest exact form is written; the loop must read back as it was.
 std::string loop_number(const DIGDOUBLE& D) {
-  return D.EXPO ? shortest_text(D.DIG) : std::string(DIGSTR(D).view());
+  if (!D.EXPO) {
+    // A fixed form longer than the 32 characters the reader takes (a huge number,
+    // widened by rounding) would read back cut, as another value.
+    std::string fixed = fixed_form(D.DIG, D.VK, D.NK);
+    if (fixed.size() <= 32) return fixed;
+  }
+  // The shortest exact exponent form: plain digits could need more decimals than
+  // the fixed style read back from them keeps ("0.0022222222222222222").
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, D.DIG, std::chars_format::scientific);
+  return std::string(buf, res.ptr);
 }
 
 // Reads one loop number with its style into D; false when it is no number.
