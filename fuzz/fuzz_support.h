@@ -178,4 +178,34 @@ inline void check_evaluation(const ZVDATA& zv, double value, bool malformed,
                 what);
 }
 
+// Checks the invariants of an accepted model: variables ordered by kind, one
+// compiled equation per equation-defined variable in variable order and none
+// behind, CVTAB a permutation, and every compiled equation well formed.
+inline void check_model(const MODDESCR& m, std::string_view what) {
+  ZV_FUZZ_CHECK(m.NOFVAR >= 0 && m.NOFVAR <= MAXVAR, what);
+  const int count = m.equation_count();
+  ZV_FUZZ_CHECK(count <= MAXDGL + 1 && count <= m.NOFVAR, what);
+  const int ends[] = {m.NOFDGL, m.NOFDGL + m.NOFFUNC, m.NOFDGL + m.NOFFUNC + m.NOFSUBST, count,
+                      m.NOFVAR};
+  int kind = 0;
+  for (int i = 0; i < m.NOFVAR; ++i) {
+    while (kind < 4 && i >= ends[kind]) ++kind;
+    ZV_FUZZ_CHECK(m.VDESCR[i].VTYPE == kind, what);
+  }
+  bool seen[MAXVAR + 1] = {};
+  for (int i = 0; i < m.NOFVAR; ++i) {
+    const int k = m.CVTAB[i];
+    ZV_FUZZ_CHECK(k >= 0 && k < m.NOFVAR && !seen[k], what);
+    seen[k] = true;
+  }
+  for (int i = 0; i <= MAXDGL; ++i) {
+    if (i >= count) {
+      ZV_FUZZ_CHECK(!m.CSPTAB[i], what);
+      continue;
+    }
+    ZV_FUZZ_CHECK(m.CSPTAB[i] && m.CSPTAB[i]->RESNAME == m.VDESCR[i].NAME.view(), what);
+    check_compiled(*m.CSPTAB[i], m.NOFVAR, what);
+  }
+}
+
 }  // namespace zv::fuzzing
