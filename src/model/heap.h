@@ -16,6 +16,9 @@ class Heap {
   void fail_nth(std::int64_t n) { fail_countdown_ = n; }
   // Makes every allocation from now on fail (or none again, with false).
   void fail_all(bool on) { fail_all_ = on; }
+  // True while the failure asked for by fail_nth has not come yet: the work since
+  // made fewer allocations than that.
+  bool failure_pending() const { return fail_countdown_ > 0; }
   // Records created and not yet released; tests use it to find leaks.
   std::int64_t live() const { return live_; }
 
