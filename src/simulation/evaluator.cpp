@@ -1,7 +1,9 @@
 #include "simulation/evaluator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "model/zvmath.h"
 #include "support/messages.h"
@@ -305,6 +307,24 @@ double single_operand(ZVDATA& zv, const CSELETYPE& e, SVECTORTYPE& SV) {
 
 // ---- Making fast programs ----------------------------------------------------------
 
+// How the loop of the fast programs treats operator OP.
+FastOp::Kind fast_kind(std::int16_t op) {
+  switch (op) {
+    case CMAL:
+      return FastOp::MUL;
+    case CPLUS:
+      return FastOp::ADD;
+    case CMINUS:
+      return FastOp::SUB;
+    case CDURCH:
+      return FastOp::DIV;
+    case CUMIN:
+      return FastOp::NEG;
+    default:
+      return FastOp::OTHER;
+  }
+}
+
 // The registers of a fast program as they are handed out while it is made.
 class ProgramMaker {
  public:
@@ -325,12 +345,13 @@ class ProgramMaker {
   }
   // A new register for the result of an operation.
   bool temporary(FastReg& reg) { return next(reg); }
-  // Registers handed out so far, register 0 included.
+  // Registers handed out so far.
   int registers() const { return used_; }
   // Notes that the operand in REG is taken by an operator (the evaluator fetches it now).
   void taken(FastReg reg) {
-    const int k = watched_var_[reg];
-    if (k < 0) return;
+    if (reg < kFastVector || reg >= kFastFirstFree) return;
+    const int k = reg - kFastVector;
+    if (!watched_[k]) return;
     for (int i = 0; i < p_.nwatched; ++i)
       if (p_.watched[i] == k) return;
     p_.watched[p_.nwatched++] = static_cast<std::int16_t>(k);
@@ -338,9 +359,8 @@ class ProgramMaker {
 
  private:
   bool next(FastReg& reg) {
-    if (used_ > FastProgram::kMax) return false;
-    reg = static_cast<FastReg>(used_);
-    watched_var_[used_++] = -1;
+    if (used_ >= kFastFirstFree + FastProgram::kMax) return false;
+    reg = static_cast<FastReg>(used_++);
     return true;
   }
   bool constant(double v, FastReg& reg) {
@@ -376,19 +396,16 @@ class ProgramMaker {
     if (v.VATTR == ARAND && v.RANDPTR) return false;
     const bool computed = v.VTYPE == VFUNC || v.VTYPE == VSUBST;
     if (!computed && !v.YETDONE) return false;
-    for (int i = 0; i < p_.nloads; ++i) {
-      if (p_.loads[i].index == k) return reg = p_.loads[i].reg, true;
-    }
-    if (!next(reg)) return false;
-    p_.loads[p_.nloads++] = {static_cast<std::int16_t>(k), reg};
-    if (computed) watched_var_[reg] = k;
+    reg = static_cast<FastReg>(kFastVector + k);
+    p_.nvector = std::max(p_.nvector, k + 1);
+    watched_[k] = computed;
     return true;
   }
 
   const MODDESCR& m_;
   FastProgram& p_;
-  int used_ = 1;  // register 0 is the unused left operand of unary operators
-  int watched_var_[FastProgram::kMax + 1] = {-1};
+  int used_ = kFastFirstFree;
+  bool watched_[MAXVAR + 1] = {};  // variables that are functions or substitutions
 };
 
 // Simulates the evaluator's operand stack over CS, emitting the operations of P.
@@ -405,7 +422,8 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
     const int arity = operator_arity(e.OP);
     if (arity == 0 || e.OP == CDX || top < arity) return false;
     FastOp& o = p.ops[p.nops++];
-    o.op = e.OP;
+    o.kind = fast_kind(e.OP);
+    o.op = static_cast<std::uint8_t>(e.OP - CMAL);
     o.r = stack[--top];
     mk.taken(o.r);
     o.l = 0;
@@ -422,13 +440,25 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
   return true;
 }
 
-// Puts the variables and system constants of a program into their registers R.
-inline void load_operands(const ZVDATA& zv, const FastProgram::Load* loads, int nloads,
-                          const FastProgram::SysLoad* sys, int nsys, const SVECTORTYPE& SV,
-                          double* r) {
-  for (int i = 0; i < nloads; ++i) r[loads[i].reg] = SV[loads[i].index];
+// Puts the vector entries and system constants a program reads into its registers R.
+inline void load_operands(const ZVDATA& zv, int nvector, const FastProgram::SysLoad* sys, int nsys,
+                          const SVECTORTYPE& SV, double* r) {
+  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(nvector));
   for (int i = 0; i < nsys; ++i) r[sys[i].reg] = system_constant(zv, sys[i].which);
 }
+
+// Bit pattern of |X| shifted left by one: ordered like |X| for numbers, above every
+// number for NaN, and 0 for both zeros. The tests below look at the operands in
+// memory this way, so that the arithmetic can take them from memory as well.
+inline std::uint64_t magnitude_bits(const double& x) {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b << 1;
+}
+
+constexpr std::uint64_t kSafeBits = std::bit_cast<std::uint64_t>(kSafeOperand) << 1;
+constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0) << 1;
+constexpr std::uint64_t kInfBits = std::bit_cast<std::uint64_t>(HUGE_VAL) << 1;
 
 // Applies operations [O, END) to the registers R; false at the first that fails.
 // The four basic operators are done here when their operands are far from every
@@ -438,45 +468,44 @@ inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const Fast
                            double* r) {
   using LD = long double;
   for (; o != end; ++o) {
-    const double R = r[o->r], L = r[o->l];
-    double v;
-    switch (o->op) {
-      case CMAL:
-        if (R == 0.0 || !(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
-        v = static_cast<double>(static_cast<LD>(R) * L);
-        break;
-      case CPLUS:
-        if (!(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
-        v = static_cast<double>(static_cast<LD>(R) + L);
-        break;
-      case CMINUS:
-        if (!(std::fabs(R) < kSafeOperand && std::fabs(L) < kSafeOperand)) goto full;
-        v = static_cast<double>(static_cast<LD>(L) - R);
-        break;
-      case CDURCH:
-        if (!(std::fabs(R) >= 1.0)) goto full;  // a divisor of 1 or more cannot lift L
-        v = L / R;
-        break;
-      case CUMIN:
-        v = 0.0 - R;
-        break;
-      default:
-      full:
-        v = apply_operator(E, lnmax, o->op, R, L);
+    const double& R = r[o->r];
+    const double& L = r[o->l];
+    switch (o->kind & 7) {
+      case FastOp::MUL: {
+        const std::uint64_t rb = magnitude_bits(R);
+        if (rb == 0 || rb >= kSafeBits || magnitude_bits(L) >= kSafeBits) goto full;
+        r[o->dst] = static_cast<double>(static_cast<LD>(R) * L);
+        continue;
+      }
+      case FastOp::ADD:
+        if (magnitude_bits(R) >= kSafeBits || magnitude_bits(L) >= kSafeBits) goto full;
+        r[o->dst] = static_cast<double>(static_cast<LD>(R) + L);
+        continue;
+      case FastOp::SUB:
+        if (magnitude_bits(R) >= kSafeBits || magnitude_bits(L) >= kSafeBits) goto full;
+        r[o->dst] = static_cast<double>(static_cast<LD>(L) - R);
+        continue;
+      case FastOp::DIV: {
+        // A divisor of 1 or more (infinity included) cannot lift the dividend.
+        const std::uint64_t rb = magnitude_bits(R);
+        if (rb < kOneBits || rb > kInfBits) goto full;
+        r[o->dst] = L / R;
+        continue;
+      }
+      case FastOp::NEG:
+        r[o->dst] = 0.0 - R;
+        continue;
+      case FastOp::OTHER:
+      case 6:
+      case 7:
+      full : {
+        const double v = apply_operator(E, lnmax, static_cast<std::int16_t>(CMAL + o->op), R, L);
         if (E != ERROK) return false;
+        r[o->dst] = v;
+      }
     }
-    r[o->dst] = v;
   }
   return true;
-}
-
-// The stage register of variable load L: the one of an earlier equation reading the
-// same entry, or L's own (already mapped) register, now loaded.
-FastReg stage_load(StageProgram& s, const FastProgram::Load& l, const FastReg* map) {
-  for (int i = 0; i < s.nloads; ++i)
-    if (s.loads[i].index == l.index) return s.loads[i].reg;
-  s.loads[s.nloads++] = {l.index, map[l.reg]};
-  return map[l.reg];
 }
 
 // The same for a system constant.
@@ -551,32 +580,34 @@ bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P) {
 
 double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV) {
   double* r = P.regs;
-  load_operands(zv, P.loads, P.nloads, P.sys, P.nsys, SV, r);
+  load_operands(zv, P.nvector, P.sys, P.nsys, SV, r);
   if (!run_operations(zv.MATHERR, zv.LNMAX, P.ops, P.ops + P.nops, r)) return 0.0;
   return r[P.result];
 }
 
 void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S) {
-  S.n = S.nloads = S.nsys = S.nops = S.nwatched = 0;
-  int used = 1;
+  S.n = S.nvector = S.nsys = S.nops = S.nwatched = 0;
+  int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {
     const FastProgram& p = *PROGRAMS[i];
-    FastReg map[FastProgram::kMax + 1] = {};
-    for (int j = 1; j < p.nregs; ++j) {
+    // Registers 0 and the vector's are shared; the others get their own.
+    FastReg map[kFastFirstFree + FastProgram::kMax];
+    for (int j = 0; j < kFastFirstFree; ++j) map[j] = static_cast<FastReg>(j);
+    for (int j = kFastFirstFree; j < p.nregs; ++j) {
       map[j] = static_cast<FastReg>(used);
       S.regs[used++] = p.regs[j];
     }
-    for (int j = 0; j < p.nloads; ++j) map[p.loads[j].reg] = stage_load(S, p.loads[j], map);
     for (int j = 0; j < p.nsys; ++j) map[p.sys[j].reg] = stage_sys(S, p.sys[j], map);
     for (int j = 0; j < p.nops; ++j) {
       const FastOp& o = p.ops[j];
-      S.ops[S.nops++] = FastOp{o.op, map[o.dst], map[o.r], map[o.l]};
+      S.ops[S.nops++] = FastOp{o.kind, o.op, map[o.dst], map[o.r], map[o.l]};
     }
     S.segments[i] = {S.nops, map[p.result]};
     for (int j = 0; j < p.nwatched; ++j) {
       if (std::find(S.watched, S.watched + S.nwatched, p.watched[j]) == S.watched + S.nwatched)
         S.watched[S.nwatched++] = p.watched[j];
     }
+    S.nvector = std::max(S.nvector, p.nvector);
     S.sources[i] = p.source;
   }
   S.n = N;
@@ -584,7 +615,7 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
   double* r = S.regs;
-  load_operands(zv, S.loads, S.nloads, S.sys, S.nsys, SV, r);
+  load_operands(zv, S.nvector, S.sys, S.nsys, SV, r);
   const FastOp* o = S.ops;
   for (int i = 0; i < S.n; ++i) {
     const FastOp* end = S.ops + S.segments[i].end;

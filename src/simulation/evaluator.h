@@ -49,22 +49,24 @@ double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED
 // without random variables, derivative references or malformed elements, and used
 // only while the functions and substitutions it reads are done.
 
-// A register of a fast program.
+// A register of a fast program. Register 0 holds 0.0 (the left operand of unary
+// operators); registers 1..129 hold the vector entries 0..128 of the evaluation
+// (copied in as far as the program reads them); constants and results follow.
 using FastReg = std::uint16_t;
+inline constexpr int kFastVector = 1;                            // register of entry 0
+inline constexpr int kFastFirstFree = kFastVector + MAXVAR + 1;  // after the vector
 
-// One operation: operator OP on registers R (right operand) and L (left operand,
-// register 0 for a unary operator) into register DST.
+// One operation: operator OP on registers R (right operand) and L (left operand)
+// into register DST. KIND sorts out the operators the loop does itself.
 struct FastOp {
-  std::int16_t op;
+  enum Kind : std::uint8_t { MUL = 0, ADD = 1, SUB = 2, DIV = 3, NEG = 4, OTHER = 5 };
+  std::uint8_t kind;
+  std::uint8_t op;  // operator code - 128
   FastReg dst, r, l;
 };
 
 struct FastProgram {
   static constexpr int kMax = CSSIZE + 1;  // elements of an expression
-  struct Load {
-    std::int16_t index;  // state-vector entry
-    FastReg reg;
-  };
   struct SysLoad {
     SYSVALTYPE which;  // DELTATIME, ACTUALTIME or SYSTEMSTEP
     FastReg reg;
@@ -72,15 +74,15 @@ struct FastProgram {
 
   const CSTABTYPE* source = nullptr;  // the compiled expression it was made from
   STR32 resname;                      // "[" RESNAME "]", as CALCRPN leaves it in GRESNAME
-  int nloads = 0, nsys = 0, nops = 0, nwatched = 0;
-  Load loads[kMax];
+  int nvector = 0;                    // vector entries read: 0..nvector-1
+  int nsys = 0, nops = 0, nwatched = 0;
   SysLoad sys[3];
   FastOp ops[kMax];
   // Functions and substitutions read, in the order the evaluator first takes them.
   std::int16_t watched[kMax];
-  FastReg result = 0;          // register of the value
-  int nregs = 1;               // registers in use, register 0 included
-  double regs[kMax + 1] = {};  // constants filled in once; register 0 stays 0.0
+  FastReg result = 0;                       // register of the value
+  int nregs = kFastFirstFree;               // registers in use
+  double regs[kFastFirstFree + kMax] = {};  // constants filled in once
 };
 
 // Makes P from CS for the sorted model M; false when CS needs the full evaluator.
@@ -110,13 +112,12 @@ struct StageProgram {
 
   int n = 0;  // equations; 0 when there is no merged program
   const CSTABTYPE* sources[MAXDGL + 1] = {};
-  int nloads = 0, nsys = 0, nops = 0, nwatched = 0;
-  FastProgram::Load loads[MAXVAR + 1];
+  int nvector = 0, nsys = 0, nops = 0, nwatched = 0;
   FastProgram::SysLoad sys[3];
   std::int16_t watched[MAXVAR + 1];
   Segment segments[MAXDGL + 1];
   FastOp ops[kMaxOps];
-  double regs[kMaxOps + MAXDGL + 2] = {};
+  double regs[kFastFirstFree + kMaxOps] = {};
 };
 
 // Merges PROGRAMS[0..N-1] into S.
