@@ -504,13 +504,15 @@ void ModelReader::take_start_values() {
 }
 
 // 165 when the policy read from the file does not check; GRESNAME names the culprit.
+// A check that ran out of memory says nothing of the policy: the load fails with 104.
 MSGCODE ModelReader::check_policy() {
   zv_.GMOD = &m_;
   zv_.GERROR = ERROK;
   const bool ok = CHECKALLCONDS(zv_, m_.CONDTAB) == -1 &&
                   CHECKALLVSTATES(zv_, m_.VSTATETAB) == -1 &&
                   CHECKALLEQSTATES(zv_, m_.EQSTATETAB) == -1;
-  return ok ? ERROK : IFNOTSTABIL;
+  if (ok) return ERROK;
+  return zv_.GERROR == ERRNOMEM ? ERRNOMEM : IFNOTSTABIL;
 }
 
 // ---- Clipboard text ---------------------------------------------------------------
