@@ -214,7 +214,7 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
     }
     first_step = false;
     if (GOON(zv)) zv.HOST->pump_messages();
-    const std::int32_t newt = LEFTOF(static_cast<double>(time / opt.TSTEP));
+    const std::int32_t newt = grid_floor(static_cast<double>(time / opt.TSTEP));
     if (newt > oldt && GOON(zv)) {
       oldt = newt;
       if (record_row(zv, rc, time) != ERROK) {

@@ -250,19 +250,9 @@ AttemptStages::~AttemptStages() {
   if (named_) zv_.GRESNAME = *named_;
 }
 
-void AttemptStages::operator()(long double T, SVECTORTYPE& V, double* K) {
-  if (!merged_) {
-    if (plan_) return DIFFSTAGE(zv_, *plan_, T, V, ndgl_, K);
-    for (int i = 0; i <= ndgl_; ++i) K[i] = DIFFFUNC(zv_, T, V, i);
-    return;
-  }
-  if (zv_.MATHERR != ERROK) {
-    for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
-    return;
-  }
-  set_time(zv_, T);
-  const int failed = run_stage_program(zv_, plan_->stage, V, K);
-  named_ = &plan_->program[failed < 0 ? ndgl_ : failed].resname;
+void AttemptStages::one_by_one(long double T, SVECTORTYPE& V, double* K) {
+  if (plan_) return DIFFSTAGE(zv_, *plan_, T, V, ndgl_, K);
+  for (int i = 0; i <= ndgl_; ++i) K[i] = DIFFFUNC(zv_, T, V, i);
 }
 
 void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {

@@ -79,9 +79,21 @@ class AttemptStages {
   AttemptStages& operator=(const AttemptStages&) = delete;
 
   // Derivatives at time T and state V into K.
-  void operator()(long double T, SVECTORTYPE& V, double* K);
+  void operator()(long double T, SVECTORTYPE& V, double* K) {
+    if (!merged_) return one_by_one(T, V, K);
+    if (zv_.MATHERR != ERROK) {
+      for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
+      return;
+    }
+    zv_.SYSAT = T;
+    zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
+    const int failed = run_stage_program(zv_, plan_->stage, V, K);
+    named_ = &plan_->program[failed < 0 ? ndgl_ : failed].resname;
+  }
 
  private:
+  void one_by_one(long double T, SVECTORTYPE& V, double* K);
+
   ZVDATA& zv_;
   RunPlan* plan_;
   int ndgl_;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "model/zvmath.h"
 #include "support/messages.h"
@@ -377,11 +378,11 @@ class ProgramMaker {
       case DELTATIME:
       case ACTUALTIME:
       case SYSTEMSTEP:
-        for (int i = 0; i < p_.nsys; ++i) {
-          if (p_.sys[i].which == which) return reg = p_.sys[i].reg, true;
+        for (int i = 0; i < p_.frame.nsys; ++i) {
+          if (p_.frame.sys[i].which == which) return reg = p_.frame.sys[i].reg, true;
         }
         if (!next(reg)) return false;
-        p_.sys[p_.nsys++] = {which, reg};
+        p_.frame.sys[p_.frame.nsys++] = {which, reg};
         return true;
     }
     return constant(0.0, reg);
@@ -397,7 +398,10 @@ class ProgramMaker {
     const bool computed = v.VTYPE == VFUNC || v.VTYPE == VSUBST;
     if (!computed && !v.YETDONE) return false;
     reg = static_cast<FastReg>(kFastVector + k);
-    p_.nvector = std::max(p_.nvector, k + 1);
+    FastFrame& f = p_.frame;
+    f.nvector = std::max(f.nvector, k + 1);
+    if (std::find(f.reads, f.reads + f.nreads, k) == f.reads + f.nreads)
+      f.reads[f.nreads++] = static_cast<std::int16_t>(k);
     watched_[k] = computed;
     return true;
   }
@@ -422,7 +426,7 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
     const int arity = operator_arity(e.OP);
     if (arity == 0 || e.OP == CDX || top < arity) return false;
     FastOp& o = p.ops[p.nops++];
-    o.kind = fast_kind(e.OP);
+    o.kind = o.small_kind = fast_kind(e.OP);
     o.op = static_cast<std::uint8_t>(e.OP - CMAL);
     o.r = stack[--top];
     mk.taken(o.r);
@@ -440,13 +444,6 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
   return true;
 }
 
-// Puts the vector entries and system constants a program reads into its registers R.
-inline void load_operands(const ZVDATA& zv, int nvector, const FastProgram::SysLoad* sys, int nsys,
-                          const SVECTORTYPE& SV, double* r) {
-  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(nvector));
-  for (int i = 0; i < nsys; ++i) r[sys[i].reg] = system_constant(zv, sys[i].which);
-}
-
 // Bit pattern of |X| shifted left by one: ordered like |X| for numbers, above every
 // number for NaN, and 0 for both zeros. The tests below look at the operands in
 // memory this way, so that the arithmetic can take them from memory as well.
@@ -460,17 +457,40 @@ constexpr std::uint64_t kSafeBits = std::bit_cast<std::uint64_t>(kSafeOperand) <
 constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0) << 1;
 constexpr std::uint64_t kInfBits = std::bit_cast<std::uint64_t>(HUGE_VAL) << 1;
 
-// Applies operations [O, END) to the registers R; false at the first that fails.
+// Puts the vector entries and system constants of F into the registers R; true
+// when all of them are below F's bound.
+inline bool load_operands(const ZVDATA& zv, const FastFrame& f, const SVECTORTYPE& SV, double* r) {
+  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(f.nvector));
+  for (int i = 0; i < f.nsys; ++i) r[f.sys[i].reg] = system_constant(zv, f.sys[i].which);
+  if (f.small == 0) return false;
+  bool small = true;
+  for (int i = 0; i < f.nsys; ++i) small = small & (magnitude_bits(r[f.sys[i].reg]) < f.small);
+  for (int i = 0; i < f.nreads; ++i) small = small & (magnitude_bits(SV[f.reads[i]]) < f.small);
+  return small;
+}
+
+// Applies operations [O, END) to the registers R; returns END, or the first that fails.
 // The four basic operators are done here when their operands are far from every
 // bound, where the guards cannot fire and the value is the same; everything else
 // goes through apply_operator.
-inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const FastOp* end,
-                           double* r) {
+template <bool Small>
+const FastOp* run_operations(MSGCODE& E, double lnmax, const FastOp* o, const FastOp* end,
+                             double* r) {
   using LD = long double;
   for (; o != end; ++o) {
     const double& R = r[o->r];
     const double& L = r[o->l];
-    switch (o->kind & 7) {
+    switch ((Small ? o->small_kind : o->kind) & 15) {
+      case FastOp::SMALL_MUL:
+        // MUL gives +0.0 for a right operand of either sign of zero.
+        r[o->dst] = magnitude_bits(R) == 0 ? 0.0 : static_cast<double>(static_cast<LD>(R) * L);
+        continue;
+      case FastOp::SMALL_ADD:
+        r[o->dst] = static_cast<double>(static_cast<LD>(R) + L);
+        continue;
+      case FastOp::SMALL_SUB:
+        r[o->dst] = static_cast<double>(static_cast<LD>(L) - R);
+        continue;
       case FastOp::MUL: {
         const std::uint64_t rb = magnitude_bits(R);
         if (rb == 0 || rb >= kSafeBits || magnitude_bits(L) >= kSafeBits) goto full;
@@ -496,23 +516,128 @@ inline bool run_operations(MSGCODE& E, double lnmax, const FastOp* o, const Fast
         r[o->dst] = 0.0 - R;
         continue;
       case FastOp::OTHER:
-      case 6:
-      case 7:
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 15:
       full : {
         const double v = apply_operator(E, lnmax, static_cast<std::int16_t>(CMAL + o->op), R, L);
-        if (E != ERROK) return false;
+        if (E != ERROK) return o;
         r[o->dst] = v;
       }
     }
   }
-  return true;
+  return end;
 }
 
-// The same for a system constant.
-FastReg stage_sys(StageProgram& s, const FastProgram::SysLoad& l, const FastReg* map) {
-  for (int i = 0; i < s.nsys; ++i)
-    if (s.sys[i].which == l.which) return s.sys[i].reg;
-  s.sys[s.nsys++] = {l.which, map[l.reg]};
+// Loads the operands of F and applies OPS[0..N-1] to R, without the guards that
+// cannot fire when the values read are small; returns OPS + N or the failing one.
+[[gnu::always_inline]] inline const FastOp* run_code(ZVDATA& zv, const FastFrame& f,
+                                                     const FastOp* ops, int n, double* r,
+                                                     const SVECTORTYPE& SV) {
+  if (load_operands(zv, f, SV, r))
+    return run_operations<true>(zv.MATHERR, zv.LNMAX, ops, ops + n, r);
+  return run_operations<false>(zv.MATHERR, zv.LNMAX, ops, ops + n, r);
+}
+
+// ---- Bounds of intermediate values ---------------------------------------------------
+
+// Largest magnitude the value of operation O can have, given bounds B of its operands'
+// registers; infinity when nothing is known.
+double result_bound(const FastOp& o, const double* b, const double* regs, bool constant_divisor) {
+  const double R = b[o.r], L = b[o.l];
+  constexpr double kRounding = 1.000001;  // a rounded result may exceed the exact one
+  switch (CMAL + o.op) {
+    case CMAL:
+      return R * L * kRounding;
+    case CPLUS:
+    case CMINUS:
+    case CRANGE:
+      return (R + L) * kRounding;
+    case CDURCH:  // a constant divisor of 1 or more keeps the dividend's bound
+      return constant_divisor && std::fabs(regs[o.r]) >= 1.0 ? L : HUGE_VAL;
+    case CUMIN:
+    case CABS:
+      return R;
+    case CSIN:
+    case CCOS:
+    case CSGN:
+      return 1.0;
+    case CSQRT:
+      return std::max(1.0, std::sqrt(R));
+    case CRND:
+    case CTRNC:
+      return R + 1.0;
+    case CMAX:
+    case CMIN:
+      return std::max(R, L);
+    case CLN:
+    case CLG:
+      return 800.0;  // |ln x| of a double x stays below 745
+    default:
+      return HUGE_VAL;
+  }
+}
+
+// Marks the operations of OPS that run without guards when every value read is
+// below BOUND; returns how many. IS_INPUT tells the registers loaded at run time.
+int mark_small(FastOp* ops, int n, const double* regs, int nregs, const std::uint8_t* is_input,
+               const std::uint8_t* is_result, double bound) {
+  std::vector<double> b(static_cast<std::size_t>(nregs));
+  for (int i = 0; i < nregs; ++i) b[i] = is_input[i] ? bound : std::fabs(regs[i]);
+  int marked = 0;
+  for (int i = 0; i < n; ++i) {
+    FastOp& o = ops[i];
+    o.small_kind = o.kind;
+    const bool operands_small = b[o.r] < kSafeOperand && b[o.l] < kSafeOperand;
+    if (operands_small && o.kind <= FastOp::SUB) {
+      o.small_kind = static_cast<std::uint8_t>(FastOp::SMALL_MUL + o.kind);
+      ++marked;
+    }
+    const bool constant_divisor = !is_input[o.r] && !is_result[o.r];
+    b[o.dst] = result_bound(o, b.data(), regs, constant_divisor);
+  }
+  return marked;
+}
+
+// Chooses the bound of F under which the most operations of OPS run without guards
+// (the larger bound when several mark as many), and marks them.
+void choose_small_bound(FastFrame& f, FastOp* ops, int n, const double* regs, int nregs) {
+  std::vector<std::uint8_t> input(static_cast<std::size_t>(nregs));
+  std::vector<std::uint8_t> result(static_cast<std::size_t>(nregs));
+  for (int k = 0; k < f.nvector && kFastVector + k < nregs; ++k) input[kFastVector + k] = 1;
+  for (int i = 0; i < f.nsys; ++i) input[f.sys[i].reg] = 1;
+  for (int i = 0; i < n; ++i) result[ops[i].dst] = 1;
+  const std::uint8_t* is_input = input.data();
+  const std::uint8_t* is_result = result.data();
+  static constexpr double kCandidates[] = {1e140, 1e100, 1e70, 1e49, 1e37, 1e29, 1e24,
+                                           1e20,  1e16,  1e12, 1e9,  1e6,  1e4};
+  double best = 0.0;
+  int most = 0;
+  for (double bound : kCandidates) {
+    const int marked = mark_small(ops, n, regs, nregs, is_input, is_result, bound);
+    if (marked > most) most = marked, best = bound;
+  }
+  // Each value read costs a test on every run; each marked operation saves about
+  // as much as one such test and a little more.
+  const bool worth = 6 * most > 5 * (f.nreads + f.nsys) + 5;
+  f.small = worth ? magnitude_bits(best) : 0;
+  if (worth) {
+    mark_small(ops, n, regs, nregs, is_input, is_result, best);
+  } else {
+    for (int i = 0; i < n; ++i) ops[i].small_kind = ops[i].kind;
+  }
+}
+
+// The register of system constant L in S, shared by all its equations.
+FastReg stage_sys(StageProgram& s, const FastSysLoad& l, const FastReg* map) {
+  FastFrame& f = s.frame;
+  for (int i = 0; i < f.nsys; ++i)
+    if (f.sys[i].which == l.which) return f.sys[i].reg;
+  f.sys[f.nsys++] = {l.which, map[l.reg]};
   return map[l.reg];
 }
 
@@ -575,18 +700,19 @@ bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P) {
     if (made) mk.taken(P.result);
   }
   P.nregs = mk.registers();
+  if (made) choose_small_bound(P.frame, P.ops, P.nops, P.regs, P.nregs);
   return made;
 }
 
 double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV) {
-  double* r = P.regs;
-  load_operands(zv, P.nvector, P.sys, P.nsys, SV, r);
-  if (!run_operations(zv.MATHERR, zv.LNMAX, P.ops, P.ops + P.nops, r)) return 0.0;
-  return r[P.result];
+  if (run_code(zv, P.frame, P.ops, P.nops, P.regs, SV) != P.ops + P.nops) return 0.0;
+  return P.regs[P.result];
 }
 
 void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S) {
-  S.n = S.nvector = S.nsys = S.nops = S.nwatched = 0;
+  S.n = S.nops = S.nwatched = 0;
+  S.frame = FastFrame{};
+  FastFrame& f = S.frame;
   int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {
     const FastProgram& p = *PROGRAMS[i];
@@ -597,36 +723,43 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
       map[j] = static_cast<FastReg>(used);
       S.regs[used++] = p.regs[j];
     }
-    for (int j = 0; j < p.nsys; ++j) map[p.sys[j].reg] = stage_sys(S, p.sys[j], map);
+    for (int j = 0; j < p.frame.nsys; ++j)
+      map[p.frame.sys[j].reg] = stage_sys(S, p.frame.sys[j], map);
     for (int j = 0; j < p.nops; ++j) {
       const FastOp& o = p.ops[j];
-      S.ops[S.nops++] = FastOp{o.kind, o.op, map[o.dst], map[o.r], map[o.l]};
+      S.ops[S.nops++] = FastOp{o.kind, o.kind, o.op, map[o.dst], map[o.r], map[o.l]};
     }
-    S.segments[i] = {S.nops, map[p.result]};
+    for (int j = 0; j < p.frame.nreads; ++j) {
+      const std::int16_t k = p.frame.reads[j];
+      if (std::find(f.reads, f.reads + f.nreads, k) == f.reads + f.nreads) f.reads[f.nreads++] = k;
+    }
+    S.ends[i] = S.nops;
+    S.results[i] = map[p.result];
     for (int j = 0; j < p.nwatched; ++j) {
       if (std::find(S.watched, S.watched + S.nwatched, p.watched[j]) == S.watched + S.nwatched)
         S.watched[S.nwatched++] = p.watched[j];
     }
-    S.nvector = std::max(S.nvector, p.nvector);
+    f.nvector = std::max(f.nvector, p.frame.nvector);
     S.sources[i] = p.source;
   }
   S.n = N;
+  choose_small_bound(f, S.ops, S.nops, S.regs, used);
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
   double* r = S.regs;
-  load_operands(zv, S.nvector, S.sys, S.nsys, SV, r);
-  const FastOp* o = S.ops;
-  for (int i = 0; i < S.n; ++i) {
-    const FastOp* end = S.ops + S.segments[i].end;
-    if (!run_operations(zv.MATHERR, zv.LNMAX, o, end, r)) {
-      for (int j = i; j < S.n; ++j) K[j] = 0.0;
-      return i;
-    }
-    o = end;
-    K[i] = r[S.segments[i].result];
+  const FastOp* end = S.ops + S.nops;
+  const FastOp* stop = run_code(zv, S.frame, S.ops, S.nops, r, SV);
+  if (stop == end) {
+    for (int i = 0; i < S.n; ++i) K[i] = r[S.results[i]];
+    return -1;
   }
-  return -1;
+  // The equations before the failing one keep their values.
+  const int done = static_cast<int>(stop - S.ops);
+  int i = 0;
+  for (; S.ends[i] <= done; ++i) K[i] = r[S.results[i]];
+  for (int j = i; j < S.n; ++j) K[j] = 0.0;
+  return i;
 }
 
 }  // namespace zv

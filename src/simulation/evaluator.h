@@ -57,26 +57,54 @@ inline constexpr int kFastVector = 1;                            // register of 
 inline constexpr int kFastFirstFree = kFastVector + MAXVAR + 1;  // after the vector
 
 // One operation: operator OP on registers R (right operand) and L (left operand)
-// into register DST. KIND sorts out the operators the loop does itself.
+// into register DST. KIND sorts out the operators the loop does itself; SMALL_KIND
+// is the kind to use while the values read are small (see FastFrame).
 struct FastOp {
-  enum Kind : std::uint8_t { MUL = 0, ADD = 1, SUB = 2, DIV = 3, NEG = 4, OTHER = 5 };
+  enum Kind : std::uint8_t {
+    MUL = 0,
+    ADD = 1,
+    SUB = 2,
+    DIV = 3,
+    NEG = 4,
+    OTHER = 5,
+    // Products, sums and differences whose operands stay below 1e149 while the
+    // values read are small: no guard can fire, so none is looked at.
+    SMALL_MUL = 6,
+    SMALL_ADD = 7,
+    SMALL_SUB = 8,
+  };
   std::uint8_t kind;
+  std::uint8_t small_kind;
   std::uint8_t op;  // operator code - 128
   FastReg dst, r, l;
 };
 
+// A system constant read by a fast program.
+struct FastSysLoad {
+  SYSVALTYPE which;  // DELTATIME, ACTUALTIME or SYSTEMSTEP
+  FastReg reg;
+};
+
+// What a fast program reads: the vector entries and system constants. When all
+// the values read are below the program's own bound, every intermediate value of
+// the operations marked SMALL_* is known to stay below 1e149 (from the constants
+// and the operators between), and the loop skips their guards.
+struct FastFrame {
+  int nvector = 0;  // vector entries copied into the registers: 0..nvector-1
+  int nsys = 0;
+  FastSysLoad sys[3];
+  int nreads = 0;  // vector entries the operations read
+  std::int16_t reads[MAXVAR + 1];
+  std::uint64_t small = 0;  // the bound as magnitude bits (|x| bits shifted left); 0: none
+};
+
 struct FastProgram {
   static constexpr int kMax = CSSIZE + 1;  // elements of an expression
-  struct SysLoad {
-    SYSVALTYPE which;  // DELTATIME, ACTUALTIME or SYSTEMSTEP
-    FastReg reg;
-  };
 
   const CSTABTYPE* source = nullptr;  // the compiled expression it was made from
   STR32 resname;                      // "[" RESNAME "]", as CALCRPN leaves it in GRESNAME
-  int nvector = 0;                    // vector entries read: 0..nvector-1
-  int nsys = 0, nops = 0, nwatched = 0;
-  SysLoad sys[3];
+  FastFrame frame;
+  int nops = 0, nwatched = 0;
   FastOp ops[kMax];
   // Functions and substitutions read, in the order the evaluator first takes them.
   std::int16_t watched[kMax];
@@ -105,17 +133,14 @@ double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV);
 // each equation's value stored in its slot.
 struct StageProgram {
   static constexpr int kMaxOps = (MAXDGL + 1) * FastProgram::kMax;
-  struct Segment {
-    int end = 0;         // its operations end here
-    FastReg result = 0;  // register of its value
-  };
 
   int n = 0;  // equations; 0 when there is no merged program
   const CSTABTYPE* sources[MAXDGL + 1] = {};
-  int nvector = 0, nsys = 0, nops = 0, nwatched = 0;
-  FastProgram::SysLoad sys[3];
+  FastFrame frame;
+  int nops = 0, nwatched = 0;
   std::int16_t watched[MAXVAR + 1];
-  Segment segments[MAXDGL + 1];
+  int ends[MAXDGL + 1] = {};         // equation i's operations end at ends[i]
+  FastReg results[MAXDGL + 1] = {};  // register of equation i's value
   FastOp ops[kMaxOps];
   double regs[kFastFirstFree + kMaxOps] = {};
 };
@@ -125,7 +150,9 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
 
 // True when S still stands for equations 0..N-1 of M and can run now.
 inline bool stage_program_ready(const MODDESCR& M, const StageProgram& S, int N) {
-  if (S.n != N || std::memcmp(S.sources, M.CSPTAB, sizeof(S.sources[0]) * N) != 0) return false;
+  if (S.n != N) return false;
+  for (int i = 0; i < N; ++i)
+    if (S.sources[i] != M.CSPTAB[i]) return false;
   for (int i = 0; i < S.nwatched; ++i)
     if (!M.VDESCR[S.watched[i]].YETDONE) return false;
   return true;

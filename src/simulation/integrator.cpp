@@ -40,7 +40,7 @@ double norm_term(bool relative, double e, double newval) {
 std::int32_t grid_index(long double T, double TSTEP) {
   const double q = TSTEP < 1.0 ? static_cast<double>(T * static_cast<LD>(1.0 / TSTEP))
                                : static_cast<double>(T / TSTEP);
-  return LEFTOF(q);
+  return grid_floor(q);
 }
 
 }  // namespace

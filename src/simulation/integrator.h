@@ -3,6 +3,7 @@
 // step size and cuts steps at the recording grid.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "model/zvdata.h"
@@ -38,6 +39,16 @@ double RK4(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE&
 // 1e300 bound; gives up (RVEC untouched) as soon as an error is pending.
 double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
             SVECTORTYPE& RVEC);
+
+// LEFTOF, inline for the step loop: the floor of D as a 32-bit integer, clamped to
+// its range, 0 for NaN.
+inline std::int32_t grid_floor(double D) {
+  if (D != D) return 0;
+  const double f = std::floor(D);
+  if (f >= 2147483647.0) return INT32_MAX;
+  if (f <= -2147483648.0) return INT32_MIN;
+  return static_cast<std::int32_t>(f);
+}
 
 // The step size options of a run, as plain doubles.
 struct STEPOPTIONS {
