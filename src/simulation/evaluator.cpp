@@ -641,6 +641,61 @@ FastReg stage_sys(StageProgram& s, const FastSysLoad& l, const FastReg* map) {
   return map[l.reg];
 }
 
+// Fills S's schedule from its operations (see StageProgram); NREGS registers in use.
+void schedule_by_depth(StageProgram& S, int nregs) {
+  std::vector<int> depth_of_reg(static_cast<std::size_t>(nregs), 0);
+  std::vector<int> depth(static_cast<std::size_t>(S.nops));
+  for (int i = 0; i < S.nops; ++i) {
+    const FastOp& o = S.ops[i];
+    depth[i] = 1 + std::max(depth_of_reg[o.r], depth_of_reg[o.l]);
+    depth_of_reg[o.dst] = depth[i];
+  }
+  std::vector<int> order(static_cast<std::size_t>(S.nops));
+  for (int i = 0; i < S.nops; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    if (depth[a] != depth[b]) return depth[a] < depth[b];
+    return S.ops[a].small_kind < S.ops[b].small_kind;
+  });
+  S.nbatches = 0;
+  for (int j = 0; j < S.nops; ++j) {
+    S.scheduled[j] = S.ops[order[j]];
+    const std::uint8_t kind = S.scheduled[j].small_kind;
+    if (S.nbatches == 0 || S.batches[S.nbatches - 1].kind != kind)
+      S.batches[S.nbatches++].kind = kind;
+    S.batches[S.nbatches - 1].end = static_cast<std::uint16_t>(j + 1);
+  }
+  if (S.nops < 2 * S.nbatches) S.nbatches = 0;
+}
+
+// Runs S's schedule on the registers R (the values read are small); false when an
+// operation failed.
+bool run_batches(ZVDATA& zv, const StageProgram& S, double* r) {
+  using LD = long double;
+  const FastOp* o = S.scheduled;
+  for (int b = 0; b < S.nbatches; ++b) {
+    const FastOp* end = S.scheduled + S.batches[b].end;
+    switch (S.batches[b].kind) {
+      case FastOp::SMALL_MUL:
+        for (; o != end; ++o) {
+          const double& R = r[o->r];
+          r[o->dst] =
+              magnitude_bits(R) == 0 ? 0.0 : static_cast<double>(static_cast<LD>(R) * r[o->l]);
+        }
+        break;
+      case FastOp::SMALL_ADD:
+        for (; o != end; ++o) r[o->dst] = static_cast<double>(static_cast<LD>(r[o->r]) + r[o->l]);
+        break;
+      case FastOp::SMALL_SUB:
+        for (; o != end; ++o) r[o->dst] = static_cast<double>(static_cast<LD>(r[o->l]) - r[o->r]);
+        break;
+      default:
+        if (run_operations<true>(zv.MATHERR, zv.LNMAX, o, end, r) != end) return false;
+        o = end;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int operator_arity(std::int16_t op) {
@@ -744,12 +799,21 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   }
   S.n = N;
   choose_small_bound(f, S.ops, S.nops, S.regs, used);
+  schedule_by_depth(S, used);
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
-  const FastOp* stop = run_code(zv, S.frame, S.ops, S.nops, r, SV);
+  const FastOp* stop = end;
+  if (!load_operands(zv, S.frame, SV, r)) {
+    stop = run_operations<false>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
+  } else if (S.nbatches == 0) {
+    stop = run_operations<true>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
+  } else if (!run_batches(zv, S, r)) {
+    zv.MATHERR = ERROK;  // an operation failed: find the first failure in the equations' order
+    stop = run_operations<true>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
+  }
   if (stop == end) {
     for (int i = 0; i < S.n; ++i) K[i] = r[S.results[i]];
     return -1;

@@ -143,6 +143,18 @@ struct StageProgram {
   FastReg results[MAXDGL + 1] = {};  // register of equation i's value
   FastOp ops[kMaxOps];
   double regs[kFastFirstFree + kMaxOps] = {};
+  // While the values read are small: the same operations ordered by depth (an
+  // operation after those whose values it takes) and, within a depth, by kind, so
+  // that runs of one kind go through one loop each. Equations do not read each
+  // other's values, so any such order gives the same values; on a failure the
+  // equations are run again in turn, to find the first that fails.
+  struct Batch {
+    std::uint8_t kind;  // the small kind of all its operations
+    std::uint16_t end;  // its operations end here in `scheduled`
+  };
+  int nbatches = 0;  // 0 when the runs would be too short to pay
+  Batch batches[kMaxOps];
+  FastOp scheduled[kMaxOps];
 };
 
 // Merges PROGRAMS[0..N-1] into S.
