@@ -110,11 +110,11 @@ void FILEDIALOG::SELECTFILENAME(DialogHandle& dlg) {
 }
 
 bool FILEDIALOG::UPDATELISTBOXES(DialogHandle& dlg) {
-  const std::string spec(GETFILENAME(GPATHNAME));
-  const std::string folder = GPATHNAME.substr(0, GPATHNAME.size() - spec.size());
+  const std::string pattern(GETFILENAME(GPATHNAME));
+  const std::string folder = GPATHNAME.substr(0, GPATHNAME.size() - pattern.size());
   platform::FolderListing listing;
   std::error_code ec;
-  if (!platform::list_folder(folder.empty() ? fs::current_path(ec).string() : folder, spec,
+  if (!platform::list_folder(folder.empty() ? fs::current_path(ec).string() : folder, pattern,
                              listing))
     return false;
   fs::current_path(listing.folder, ec);
@@ -124,7 +124,7 @@ bool FILEDIALOG::UPDATELISTBOXES(DialogHandle& dlg) {
   for (const std::string& f : listing.files) dlg.list_add(FD_FILES, f);
   dlg.list_clear(FD_FOLDERS);
   for (const std::string& f : listing.folders) dlg.list_add(FD_FOLDERS, f);
-  GFILESPEC = spec;
+  GFILESPEC = pattern;
   GPATHNAME = GFILESPEC;
   UPDATEFILENAME(dlg);
   return true;
