@@ -78,6 +78,11 @@ class AttemptStages {
   AttemptStages(const AttemptStages&) = delete;
   AttemptStages& operator=(const AttemptStages&) = delete;
 
+  // True when the stages run the merged program; they then read their state from
+  // vector() alone, which the caller fills (with V's values) before each stage.
+  bool merged() const { return merged_; }
+  double* vector() { return plan_->stage.regs + kFastVector; }
+
   // Derivatives at time T and state V into K.
   void operator()(long double T, SVECTORTYPE& V, double* K) {
     if (!merged_) return one_by_one(T, V, K);
@@ -87,7 +92,7 @@ class AttemptStages {
     }
     zv_.SYSAT = T;
     zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
-    const int failed = run_stage_program(zv_, plan_->stage, V, K);
+    const int failed = run_stage_program(zv_, plan_->stage, K);
     named_ = &plan_->program[failed < 0 ? ndgl_ : failed].resname;
   }
 

@@ -457,16 +457,23 @@ constexpr std::uint64_t kSafeBits = std::bit_cast<std::uint64_t>(kSafeOperand) <
 constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0) << 1;
 constexpr std::uint64_t kInfBits = std::bit_cast<std::uint64_t>(HUGE_VAL) << 1;
 
-// Puts the vector entries and system constants of F into the registers R; true
-// when all of them are below F's bound.
-inline bool load_operands(const ZVDATA& zv, const FastFrame& f, const SVECTORTYPE& SV, double* r) {
-  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(f.nvector));
+// Puts the system constants of F into the registers R, whose vector registers hold
+// the entries F reads; true when all these values are below F's bound.
+inline bool load_system_values(const ZVDATA& zv, const FastFrame& f, double* r) {
   for (int i = 0; i < f.nsys; ++i) r[f.sys[i].reg] = system_constant(zv, f.sys[i].which);
   if (f.small == 0) return false;
   bool small = true;
   for (int i = 0; i < f.nsys; ++i) small = small & (magnitude_bits(r[f.sys[i].reg]) < f.small);
-  for (int i = 0; i < f.nreads; ++i) small = small & (magnitude_bits(SV[f.reads[i]]) < f.small);
+  const double* v = r + kFastVector;
+  for (int i = 0; i < f.nreads; ++i) small = small & (magnitude_bits(v[f.reads[i]]) < f.small);
   return small;
+}
+
+// Puts the vector entries and system constants of F into the registers R; true
+// when all of them are below F's bound.
+inline bool load_operands(const ZVDATA& zv, const FastFrame& f, const SVECTORTYPE& SV, double* r) {
+  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(f.nvector));
+  return load_system_values(zv, f, r);
 }
 
 // Applies operations [O, END) to the registers R; returns END, or the first that fails.
@@ -802,11 +809,11 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   schedule_by_depth(S, used);
 }
 
-int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
+int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
   const FastOp* stop = end;
-  if (!load_operands(zv, S.frame, SV, r)) {
+  if (!load_system_values(zv, S.frame, r)) {
     stop = run_operations<false>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
   } else if (S.nbatches == 0) {
     stop = run_operations<true>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
@@ -824,6 +831,11 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double
   for (; S.ends[i] <= done; ++i) K[i] = r[S.results[i]];
   for (int j = i; j < S.n; ++j) K[j] = 0.0;
   return i;
+}
+
+int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
+  std::memcpy(S.regs + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(S.frame.nvector));
+  return run_stage_program(zv, S, K);
 }
 
 }  // namespace zv

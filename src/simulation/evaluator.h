@@ -170,9 +170,12 @@ inline bool stage_program_ready(const MODDESCR& M, const StageProgram& S, int N)
   return true;
 }
 
-// The values of S's equations against SV into K[0..S.n-1], as run_fast_program
-// gives them one by one: after a failure, the failing equation and all after it
-// give 0.0. Returns the index of the failing equation, or -1.
+// The values of S's equations into K[0..S.n-1], as run_fast_program gives them one
+// by one against a vector holding what S's vector registers hold (registers
+// 1..129, filled in by the caller): after a failure, the failing equation and all
+// after it give 0.0. Returns the index of the failing equation, or -1.
+int run_stage_program(ZVDATA& zv, StageProgram& S, double* K);
+// The same against SV, copied into S's vector registers first.
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K);
 
 }  // namespace zv

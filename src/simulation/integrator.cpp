@@ -23,9 +23,9 @@ struct Work {
   RunPlan* plan;
 
   // TO becomes FROM (as far as anything reads it).
-  void copy(SVECTORTYPE& to, const SVECTORTYPE& from) const {
-    if (plan) return copy_span(*plan, from, to);
-    std::memcpy(to, from, sizeof(SVECTORTYPE));
+  void copy(double* to, const SVECTORTYPE& from) const {
+    const int n = plan ? plan->span : MAXVAR + 1;
+    std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(n));
   }
   // The trial vector of the stages: the plan's, or LOCAL.
   SVECTORTYPE& trial(SVECTORTYPE& local) const { return plan ? plan->trial : local; }
@@ -65,32 +65,34 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
   ZVDATA& zv = w.zv;
   double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
       k6[MAXDGL + 1];
-  SVECTORTYPE local;
-  SVECTORTYPE& t = w.trial(local);
-  w.copy(t, PVEC);
   AttemptStages stage(zv, w.plan, NDGL);
+  // The trial values go straight into the merged program's own vector when it runs.
+  SVECTORTYPE local;
+  SVECTORTYPE& tv = w.trial(local);
+  double* t = stage.merged() ? stage.vector() : tv;
+  w.copy(t, PVEC);
   const double* y = PVEC;
   const LD h = C.H;
 
   stage(TI, PVEC, k1);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
-  stage(TI + C.HHALBE, t, k2);
+  stage(TI + C.HHALBE, tv, k2);
   for (int i = 0; i <= NDGL; ++i)
     t[i] =
         static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
-  stage(TI + C.HHALBE, t, k3);
+  stage(TI + C.HHALBE, tv, k3);
   for (int i = 0; i <= NDGL; ++i) t[i] = static_cast<double>(y[i] - h * k2[i] + 2.0L * h * k3[i]);
-  stage(TI + h, t, k4);
+  stage(TI + h, tv, k4);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] +
                                static_cast<LD>(C.HDIV27) * (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
-  stage(static_cast<LD>(ZWEIDIV3) * h + TI, t, k5);
+  stage(static_cast<LD>(ZWEIDIV3) * h + TI, tv, k5);
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV625) *
                                           (28.0L * k1[i] - 125.0L * k2[i] + 546.0L * k3[i] +
                                            54.0L * k4[i] - 378.0L * k5[i]));
-  stage(static_cast<LD>(EINSDIV5) * h + TI, t, k6);
+  stage(static_cast<LD>(EINSDIV5) * h + TI, tv, k6);
 
   w.copy(RVEC, PVEC);
   LD sum = 0.0L;
@@ -143,10 +145,12 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   ZVDATA& zv = w.zv;
   double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
       k6[MAXDGL + 1];
-  SVECTORTYPE local;
-  SVECTORTYPE& t = w.trial(local);
-  w.copy(t, PVEC);
   AttemptStages stage(zv, w.plan, NDGL);
+  // The trial values go straight into the merged program's own vector when it runs.
+  SVECTORTYPE local;
+  SVECTORTYPE& tv = w.trial(local);
+  double* t = stage.merged() ? stage.vector() : tv;
+  w.copy(t, PVEC);
   const double* y = PVEC;
   const double h = C.H;
   MSGCODE& E = zv.MATHERR;
@@ -161,7 +165,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
     t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
   }
   if (!GOON(zv)) return 0.0;
-  stage(TI + C.HHALBE, t, k2);
+  stage(TI + C.HHALBE, tv, k2);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
     if (fast && small({y[i], k1[i], k2[i]})) {
@@ -171,7 +175,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
     t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
   }
   if (!GOON(zv)) return 0.0;
-  stage(TI + C.HHALBE, t, k3);
+  stage(TI + C.HHALBE, tv, k3);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
     if (fast && small({y[i], k2[i], k3[i]})) {
@@ -181,7 +185,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
     t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
   }
   if (!GOON(zv)) return 0.0;
-  stage(TI + static_cast<LD>(h), t, k4);
+  stage(TI + static_cast<LD>(h), tv, k4);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
     if (fast && small({y[i], k1[i], k2[i], k4[i]})) {
@@ -192,7 +196,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
                MUL(E, C.HDIV27, ADD(E, ADD(E, MUL(E, 7.0, k1[i]), MUL(E, 10.0, k2[i])), k4[i])));
   }
   if (!GOON(zv)) return 0.0;
-  stage(static_cast<LD>(ZWEIDIV3) * h + TI, t, k5);
+  stage(static_cast<LD>(ZWEIDIV3) * h + TI, tv, k5);
   for (int i = 0; i <= NDGL; ++i) {
     if (fast && small({y[i], k1[i], k2[i], k3[i], k4[i], k5[i]})) {
       t[i] = uadd(y[i], umul(C.HDIV625, usub(uadd(usub(umul(28.0, k1[i]), umul(125.0, k2[i])),
@@ -207,7 +211,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
                            ADD(E, MUL(E, 546.0, k3[i]), MUL(E, 54.0, k4[i]))),
                        MUL(E, 378.0, k5[i]))));
   }
-  stage(static_cast<LD>(EINSDIV5) * h + TI, t, k6);
+  stage(static_cast<LD>(EINSDIV5) * h + TI, tv, k6);
   if (!GOON(zv)) return 0.0;
 
   w.copy(RVEC, PVEC);
