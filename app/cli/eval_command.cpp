@@ -56,14 +56,6 @@ void assign(ZVDATA& zv, MODDESCR& m, const Assignment& a) {
   }
 }
 
-// The extra text the model dialog shows with a syntax error at POS.
-std::string position_text(LANGUAGETYPE language, std::int16_t pos) {
-  if (pos <= 0) return {};
-  if (language == GERMAN)
-    return " an Position " + std::to_string(pos) + " nach dem Gleichheitszeichen";
-  return " at position " + std::to_string(pos) + " within the expression";
-}
-
 // Prints CODE (and the syntax error position POS, if any) on out and the message
 // line on err, as the formula command does; the exit status of a failure.
 int report_failure(ZVDATA& zv, MSGCODE code, const std::string& addinfo, std::ostream& out,
@@ -83,7 +75,7 @@ int compile(ZVDATA& zv, const std::string& text, CSPTRTYPE csp, std::ostream& ou
   DGLSTYPE postfix;
   zv.GERROR = ERROK;
   const std::int16_t pos = MAKERPN(zv.GERROR, text, postfix);
-  if (pos > 0) return report_failure(zv, zv.GERROR, position_text(zv.LANGUAGE, pos), out, err, pos);
+  if (pos > 0) return report_failure(zv, zv.GERROR, syntax_position_text(zv.LANGUAGE, pos), out, err, pos);
   INTERP(zv, postfix, csp);
   if (zv.GERROR == ERROK) return 0;
   const std::string addinfo = zv.GERROR == ERRVALTOOBIG ? zv.GRESNAME.str() : std::string();

@@ -15,20 +15,13 @@ namespace {
 
 constexpr const char* kUsage = "usage: zorvek formula 'TEXT'\n";
 
-// The extra text the model dialog shows with a syntax error at POS.
-std::string position_text(LANGUAGETYPE language, std::int16_t pos) {
-  if (language == GERMAN)
-    return " an Position " + std::to_string(pos) + " nach dem Gleichheitszeichen";
-  return " at position " + std::to_string(pos) + " within the expression";
-}
-
 // Prints the failure: its code (and position) on out, the message line on err.
 int report_failure(ZVDATA& zv, std::int16_t pos, std::ostream& out, std::ostream& err) {
   const MSGCODE code = zv.GERROR;
   std::string addinfo;
   if (pos > 0) {
     out << "error " << code << " at " << pos << "\n";
-    addinfo = position_text(zv.LANGUAGE, pos);
+    addinfo = syntax_position_text(zv.LANGUAGE, pos);
   } else {
     out << "error " << code << "\n";
     // Only a bad number names its token, as in the model dialog.

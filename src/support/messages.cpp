@@ -117,4 +117,11 @@ bool DOMESSAGE(ZVDATA& zv, MSGCODE code, std::string_view addinfo, ERRLEVELTYPE 
   return answer;
 }
 
+std::string syntax_position_text(LANGUAGETYPE LANGUAGE, int POSITION) {
+  if (POSITION <= 0) return {};
+  if (LANGUAGE == GERMAN)
+    return " an Position " + std::to_string(POSITION) + " nach dem Gleichheitszeichen";
+  return " at position " + std::to_string(POSITION) + " within the expression";
+}
+
 }  // namespace zv

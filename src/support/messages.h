@@ -3,6 +3,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/model_types.h"
@@ -46,5 +47,9 @@ DGLSTYPE compose_message_line(ZVDATA& zv, MSGCODE code, std::string_view addinfo
 // Composes the line and shows it through zv.HOST->message_box("Zorvek", line, level),
 // with zv.GMODAL true while the box is open; returns the host's answer.
 bool DOMESSAGE(ZVDATA& zv, MSGCODE code, std::string_view addinfo, ERRLEVELTYPE level);
+
+// The extra text of a formula's syntax error at POSITION characters after "=";
+// empty for a position that is not positive.
+std::string syntax_position_text(LANGUAGETYPE LANGUAGE, int POSITION);
 
 }  // namespace zv

@@ -28,13 +28,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The extra text of a syntax error at `position` characters after "=".
-std::string position_text(LANGUAGETYPE language, int position) {
-  if (language == GERMAN)
-    return " an Position " + std::to_string(position) + " nach dem Gleichheitszeichen";
-  return " at position " + std::to_string(position) + " within the expression";
-}
-
 }  // namespace
 
 platform::DialogTemplate new_model_template() {
@@ -211,7 +204,7 @@ bool NEWMODDIALOG::compile_all(DialogHandle& dlg) {
     const MSGCODE code = procufunc_message(r, zv_.GERROR);
     std::string extra;
     if (r == PROCU_BADNUMBER) extra = zv_.GRESNAME.view();
-    if (r > 0) extra = position_text(zv_.LANGUAGE, r);
+    if (r > 0) extra = syntax_position_text(zv_.LANGUAGE, r);
     release_compiled();
     refuse_at(dlg, i, code, extra);
     return false;
