@@ -1,5 +1,6 @@
 #include "simulation/driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,10 +95,46 @@ void prepare_results(ZVDATA& zv) {
   SETRESULTS(zv, m.MYVEC);
 }
 
+// Rows of the results table while no result window shows it: formatting them can
+// wait. Only the last MAXLINES rows can still stand in the table, so only they are
+// kept; SETRESULTS applied to them in turn leaves the table as applying it to every
+// row would have.
+class HeldRows {
+ public:
+  // Keeps the row V gives.
+  void hold(const SVECTORTYPE& v) {
+    std::memcpy(rows_[count_ % MAXLINES], v, sizeof rows_[0]);
+    ++count_;
+  }
+  // Applies the rows held, unless a result window has been opened meanwhile and has
+  // emptied the table (which leaves its fill pointer at 0, where a run never leaves
+  // it): their rows would be gone from it in any case.
+  void release(ZVDATA& zv) {
+    if (count_ == 0) return;
+    if (zv.GRESWIN == 0 || zv.PD.FILLPOINTER != 0) {
+      SVECTORTYPE row = {};
+      for (long j = count_ - std::min<long>(count_, MAXLINES); j < count_; ++j) {
+        std::memcpy(row, rows_[j % MAXLINES], sizeof rows_[0]);
+        SETRESULTS(zv, row);
+      }
+    }
+    count_ = 0;
+  }
+
+ private:
+  double rows_[MAXLINES][MAXDISPVAR + 1];  // the table shows entries 0..MAXDISPVAR
+  long count_ = 0;
+};
+
 // Appends the current values of the run's charts and the time of the row.
-MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time) {
+MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& held) {
   ChartStore& cs = zv.CHARTS;
-  SETRESULTS(zv, zv.ACTMOD.MYVEC);
+  if (zv.GRESWIN == 0) {
+    held.hold(zv.ACTMOD.MYVEC);
+  } else {
+    held.release(zv);
+    SETRESULTS(zv, zv.ACTMOD.MYVEC);
+  }
   for (int k = 0; k < rc.count; ++k) {
     if (!append_chart_value(cs, *rc.chart[k], zv.ACTMOD.MYVEC[rc.var[k]])) {
       return zv.GERROR = ERRNOMEM;
@@ -204,6 +241,7 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   if (plan) make_run_plan(zv, *plan);
   opt.PLAN = plan.get();
   bool first_step = true;
+  HeldRows held;
   while (time < zv.SDESCR.TEND.DIG && GOON(zv) && zv.SIMMODE == RUNNING) {
     SIMULATE(zv, m.MYVEC, time, step, opt);
     // After one full copy, only the entries a step can change differ.
@@ -217,12 +255,14 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
     const std::int32_t newt = grid_floor(static_cast<double>(time / opt.TSTEP));
     if (newt > oldt && GOON(zv)) {
       oldt = newt;
-      if (record_row(zv, rc, time) != ERROK) {
+      if (record_row(zv, rc, time, held) != ERROK) {
+        held.release(zv);
         end_run_times(cs);
         return ERRNOMEM;
       }
     }
   }
+  held.release(zv);
   end_run_times(cs);
   zv.SYSDT = 0.0L;
   zv.SYSAT = zv.SDESCR.TSTART.DIG;
