@@ -204,7 +204,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
   }
   for (const VARDESCRTYPE& v : m.VDESCR)
     if (v.RANDPTR) PLAN.random[PLAN.nrandom++] = v.RANDPTR;
-  PLAN.span = entries_used(m);
+  PLAN.span = vector_blocks(entries_used(m));
   PLAN.has_conditions = m.CONDTAB[0] != nullptr;
   for (const VSTATEREC* r : m.VSTATETAB) PLAN.has_vstates = PLAN.has_vstates || r;
   for (const EQSTATEREC* r : m.EQSTATETAB) PLAN.has_eqstates = PLAN.has_eqstates || r;

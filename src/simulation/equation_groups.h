@@ -41,8 +41,9 @@ struct RunPlan {
   int nfunction_vars = 0, nsubst_vars = 0;
   RANDDESCR* random[MAXVAR + 1] = {};
   int nrandom = 0;
-  // Vector entries a step can read or write: [0, span). Beyond them every work
-  // vector holds what MYVEC holds, so copies can stop at span.
+  // Vector entries a step can read or write: [0, span), rounded up to whole blocks
+  // (vector_blocks). Beyond them every work vector holds what MYVEC holds, so
+  // copies can stop at span.
   int span = MAXVAR + 1;
   bool has_conditions = false, has_vstates = false, has_eqstates = false;
   SVECTORTYPE trial = {}, neu = {};
@@ -60,7 +61,7 @@ inline FastProgram* ready_program(const MODDESCR& m, RunPlan& PLAN, int I) {
 
 // Copies the first PLAN.span entries of FROM into TO.
 inline void copy_span(const RunPlan& PLAN, const SVECTORTYPE& FROM, SVECTORTYPE& TO) {
-  std::memcpy(TO, FROM, sizeof(double) * static_cast<std::size_t>(PLAN.span));
+  copy_entries(TO, FROM, PLAN.span);
 }
 
 // DIFFFUNC for equations 0..NDGL in turn at time T and state PV into K, with fast

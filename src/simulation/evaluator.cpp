@@ -472,7 +472,7 @@ inline bool load_system_values(const ZVDATA& zv, const FastFrame& f, double* r) 
 // Puts the vector entries and system constants of F into the registers R; true
 // when all of them are below F's bound.
 inline bool load_operands(const ZVDATA& zv, const FastFrame& f, const SVECTORTYPE& SV, double* r) {
-  std::memcpy(r + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(f.nvector));
+  copy_entries(r + kFastVector, SV, f.nvector);
   return load_system_values(zv, f, r);
 }
 
@@ -762,6 +762,7 @@ bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P) {
     if (made) mk.taken(P.result);
   }
   P.nregs = mk.registers();
+  P.frame.nvector = vector_blocks(P.frame.nvector);  // vector registers beyond are unused
   if (made) choose_small_bound(P.frame, P.ops, P.nops, P.regs, P.nregs);
   return made;
 }
@@ -834,7 +835,7 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
-  std::memcpy(S.regs + kFastVector, SV, sizeof(double) * static_cast<std::size_t>(S.frame.nvector));
+  copy_entries(S.regs + kFastVector, SV, S.frame.nvector);
   return run_stage_program(zv, S, K);
 }
 

@@ -3,6 +3,7 @@
 // its lazy computation of function variables are those of the whole engine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -55,6 +56,17 @@ double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED
 using FastReg = std::uint16_t;
 inline constexpr int kFastVector = 1;                            // register of entry 0
 inline constexpr int kFastFirstFree = kFastVector + MAXVAR + 1;  // after the vector
+
+// N rounded up to whole blocks of 4 entries, at most the 129 of a vector: the
+// length copies of vector entries use, so that they need no call of memcpy.
+inline int vector_blocks(int n) { return std::min(MAXVAR + 1, (n + 3) / 4 * 4); }
+
+// Copies entries [0, N) of FROM into TO, N from vector_blocks.
+inline void copy_entries(double* to, const double* from, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) std::memcpy(to + i, from + i, 4 * sizeof(double));
+  for (; i < n; ++i) to[i] = from[i];
+}
 
 // One operation: operator OP on registers R (right operand) and L (left operand)
 // into register DST. KIND sorts out the operators the loop does itself; SMALL_KIND

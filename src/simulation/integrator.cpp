@@ -24,8 +24,8 @@ struct Work {
 
   // TO becomes FROM (as far as anything reads it).
   void copy(double* to, const SVECTORTYPE& from) const {
-    const int n = plan ? plan->span : MAXVAR + 1;
-    std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(n));
+    if (plan) return copy_entries(to, from, plan->span);
+    std::memcpy(to, from, sizeof(SVECTORTYPE));
   }
   // The trial vector of the stages: the plan's, or LOCAL.
   SVECTORTYPE& trial(SVECTORTYPE& local) const { return plan ? plan->trial : local; }
