@@ -74,9 +74,14 @@ void read_raw_postfix(ZVDATA& zv, std::string_view text) {
 }  // namespace zv::fuzzing
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // One session for every input: making one costs more than compiling a formula,
+  // and each input leaves it as it found it (no model being built, no record held).
+  static const auto session = std::make_unique<zv::ZVDATA>();
+  zv::ZVDATA& zv = *session;
   const std::string_view text = zv::fuzzing::as_text(data, size);
-  auto zv = std::make_unique<zv::ZVDATA>();
-  zv::fuzzing::compile_formula(*zv, text);
-  zv::fuzzing::read_raw_postfix(*zv, text);
+  zv.GERROR = zv.MATHERR = zv::ERROK;
+  zv::fuzzing::compile_formula(zv, text);
+  zv::fuzzing::read_raw_postfix(zv, text);
+  ZV_FUZZ_CHECK(!zv.DPTR && zv.GMOD == &zv.ACTMOD, "session left as it was");
   return 0;
 }
