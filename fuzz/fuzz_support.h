@@ -25,6 +25,7 @@ namespace zv::fuzzing {
     if (!(COND)) ::zv::fuzzing::fail(__FILE__, __LINE__, #COND, WHAT); \
   } while (false)
 
+// Prints what did not hold and aborts, so that libFuzzer keeps the input.
 [[noreturn]] inline void fail(const char* file, int line, const char* cond, std::string_view what) {
   std::fprintf(stderr, "%s:%d: check failed: %s (%.*s)\n", file, line, cond,
                static_cast<int>(what.size()), what.data());
