@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 
 #include "model/model_builder.h"
 #include "model/zvmath.h"
@@ -128,15 +127,18 @@ constexpr double kSmallStep = 1e5;
 inline double umul(double x, double y) { return static_cast<double>(static_cast<LD>(x) * y); }
 inline double uadd(double x, double y) { return static_cast<double>(static_cast<LD>(x) + y); }
 inline double usub(double x, double y) { return static_cast<double>(static_cast<LD>(x) - y); }
+// A product with one of the formulas' integer constants (at most nine significant
+// bits): exact in extended precision, so its one rounding is that of a plain double
+// product.
+inline double cmul(double c, double y) { return c * y; }
 
 // True when the step's registers allow the unguarded formulas.
 bool step_is_small(const RKCOEFFS& C) { return std::fabs(C.H) < kSmallStep && C.HDIV625 != 0.0; }
 
 // True when every one of the values is below kSmallValue in magnitude.
-inline bool small(std::initializer_list<double> values) {
-  bool all = true;
-  for (double v : values) all = all & (std::fabs(v) < kSmallValue);
-  return all;
+template <class... V>
+inline bool small(V... values) {
+  return ((std::fabs(values) < kSmallValue) & ...);
 }
 
 // RK42 through W.
@@ -158,7 +160,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   stage(TI, PVEC, k1);
   const bool fast = step_is_small(C);
   for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small({y[i], k1[i]})) {
+    if (fast && small(y[i], k1[i])) {
       t[i] = uadd(y[i], umul(C.HHALBE, k1[i]));
       continue;
     }
@@ -168,7 +170,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   stage(TI + C.HHALBE, tv, k2);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small({y[i], k1[i], k2[i]})) {
+    if (fast && small(y[i], k1[i], k2[i])) {
       t[i] = uadd(y[i], umul(C.HVIERTEL, uadd(k1[i], k2[i])));
       continue;
     }
@@ -178,8 +180,8 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   stage(TI + C.HHALBE, tv, k3);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small({y[i], k2[i], k3[i]})) {
-      t[i] = uadd(usub(y[i], umul(h, k2[i])), umul(umul(2.0, h), k3[i]));
+    if (fast && small(y[i], k2[i], k3[i])) {
+      t[i] = uadd(usub(y[i], umul(h, k2[i])), umul(cmul(2.0, h), k3[i]));
       continue;
     }
     t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
@@ -188,8 +190,8 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   stage(TI + static_cast<LD>(h), tv, k4);
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small({y[i], k1[i], k2[i], k4[i]})) {
-      t[i] = uadd(y[i], umul(C.HDIV27, uadd(uadd(umul(7.0, k1[i]), umul(10.0, k2[i])), k4[i])));
+    if (fast && small(y[i], k1[i], k2[i], k4[i])) {
+      t[i] = uadd(y[i], umul(C.HDIV27, uadd(uadd(cmul(7.0, k1[i]), cmul(10.0, k2[i])), k4[i])));
       continue;
     }
     t[i] = ADD(E, y[i],
@@ -198,10 +200,10 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   if (!GOON(zv)) return 0.0;
   stage(static_cast<LD>(ZWEIDIV3) * h + TI, tv, k5);
   for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small({y[i], k1[i], k2[i], k3[i], k4[i], k5[i]})) {
-      t[i] = uadd(y[i], umul(C.HDIV625, usub(uadd(usub(umul(28.0, k1[i]), umul(125.0, k2[i])),
-                                                  uadd(umul(546.0, k3[i]), umul(54.0, k4[i]))),
-                                             umul(378.0, k5[i]))));
+    if (fast && small(y[i], k1[i], k2[i], k3[i], k4[i], k5[i])) {
+      t[i] = uadd(y[i], umul(C.HDIV625, usub(uadd(usub(cmul(28.0, k1[i]), cmul(125.0, k2[i])),
+                                                  uadd(cmul(546.0, k3[i]), cmul(54.0, k4[i]))),
+                                             cmul(378.0, k5[i]))));
       continue;
     }
     t[i] = ADD(E, y[i],
@@ -218,11 +220,11 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   double sum = 0.0;
   for (int i = 0; i <= NDGL; ++i) {
     double e;
-    if (fast && small({y[i], k1[i], k3[i], k4[i], k5[i], k6[i]})) {
+    if (fast && small(y[i], k1[i], k3[i], k4[i], k5[i], k6[i])) {
       e = umul(C.HDIV336,
-               uadd(usub(usub(umul(-42.0, k1[i]), umul(224.0, k3[i])), umul(21.0, k4[i])),
-                    uadd(umul(162.0, k5[i]), umul(125.0, k6[i]))));
-      RVEC[i] = static_cast<double>(umul(C.HDIV6, uadd(uadd(k1[i], umul(4.0, k3[i])), k4[i])) +
+               uadd(usub(usub(cmul(-42.0, k1[i]), cmul(224.0, k3[i])), cmul(21.0, k4[i])),
+                    uadd(cmul(162.0, k5[i]), cmul(125.0, k6[i]))));
+      RVEC[i] = static_cast<double>(umul(C.HDIV6, uadd(uadd(k1[i], cmul(4.0, k3[i])), k4[i])) +
                                     static_cast<LD>(y[i]));
     } else {
       e = MUL(
