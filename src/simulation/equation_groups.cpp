@@ -265,18 +265,6 @@ void CALCSUBST(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {
   compute_group(zv, PLAN, PLAN.substitutions, V);
 }
 
-void RESETFUNCVALUES(MODDESCR& m, const RunPlan& PLAN) {
-  for (int i = 0; i < PLAN.nfunction_vars; ++i) m.VDESCR[PLAN.function_vars[i]].YETDONE = false;
-}
-
-void RESETSUBST(MODDESCR& m, const RunPlan& PLAN) {
-  for (int i = 0; i < PLAN.nsubst_vars; ++i) m.VDESCR[PLAN.subst_vars[i]].YETDONE = false;
-}
-
-void RESETRANDOM(const RunPlan& PLAN) {
-  for (int i = 0; i < PLAN.nrandom; ++i) PLAN.random[i]->RDONE = false;
-}
-
 double DIFFFUNC(ZVDATA& zv, long double T, SVECTORTYPE& PV, int PI) {
   if (zv.MATHERR != ERROK) return 0.0;
   set_time(zv, T);

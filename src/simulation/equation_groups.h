@@ -110,9 +110,15 @@ class AttemptStages {
 // SIMFUNC, CALCSUBST, RESETFUNCVALUES, RESETSUBST and RESETRANDOM with the plan.
 void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T);
 void CALCSUBST(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T);
-void RESETFUNCVALUES(MODDESCR& m, const RunPlan& PLAN);
-void RESETSUBST(MODDESCR& m, const RunPlan& PLAN);
-void RESETRANDOM(const RunPlan& PLAN);
+inline void RESETFUNCVALUES(MODDESCR& m, const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nfunction_vars; ++i) m.VDESCR[PLAN.function_vars[i]].YETDONE = false;
+}
+inline void RESETSUBST(MODDESCR& m, const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nsubst_vars; ++i) m.VDESCR[PLAN.subst_vars[i]].YETDONE = false;
+}
+inline void RESETRANDOM(const RunPlan& PLAN) {
+  for (int i = 0; i < PLAN.nrandom; ++i) PLAN.random[i]->RDONE = false;
+}
 
 // The value of equation PI at time T and state PV; 0.0 while MATHERR is set.
 double DIFFFUNC(ZVDATA& zv, long double T, SVECTORTYPE& PV, int PI);

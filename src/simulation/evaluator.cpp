@@ -481,8 +481,9 @@ inline bool load_operands(const ZVDATA& zv, const FastFrame& f, const SVECTORTYP
 // bound, where the guards cannot fire and the value is the same; everything else
 // goes through apply_operator.
 template <bool Small>
-const FastOp* run_operations(MSGCODE& E, double lnmax, const FastOp* o, const FastOp* end,
-                             double* r) {
+[[gnu::always_inline]] inline const FastOp* run_operations(MSGCODE& E, double lnmax,
+                                                           const FastOp* o, const FastOp* end,
+                                                           double* r) {
   using LD = long double;
   for (; o != end; ++o) {
     const double& R = r[o->r];
