@@ -1,10 +1,10 @@
 #include "simulation/evaluator.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "model/zvmath.h"
 #include "support/messages.h"
@@ -590,11 +590,14 @@ double result_bound(const FastOp& o, const double* b, const double* regs, bool c
   }
 }
 
+// Registers of the largest program, a stage of 32 equations.
+constexpr int kMaxRegisters = kFastFirstFree + StageProgram::kMaxOps;
+
 // Marks the operations of OPS that run without guards when every value read is
 // below BOUND; returns how many. IS_INPUT tells the registers loaded at run time.
 int mark_small(FastOp* ops, int n, const double* regs, int nregs, const std::uint8_t* is_input,
                const std::uint8_t* is_result, double bound) {
-  std::vector<double> b(static_cast<std::size_t>(nregs));
+  std::array<double, kMaxRegisters> b;
   for (int i = 0; i < nregs; ++i) b[i] = is_input[i] ? bound : std::fabs(regs[i]);
   int marked = 0;
   for (int i = 0; i < n; ++i) {
@@ -614,8 +617,7 @@ int mark_small(FastOp* ops, int n, const double* regs, int nregs, const std::uin
 // Chooses the bound of F under which the most operations of OPS run without guards
 // (the larger bound when several mark as many), and marks them.
 void choose_small_bound(FastFrame& f, FastOp* ops, int n, const double* regs, int nregs) {
-  std::vector<std::uint8_t> input(static_cast<std::size_t>(nregs));
-  std::vector<std::uint8_t> result(static_cast<std::size_t>(nregs));
+  std::array<std::uint8_t, kMaxRegisters> input{}, result{};
   for (int k = 0; k < f.nvector && kFastVector + k < nregs; ++k) input[kFastVector + k] = 1;
   for (int i = 0; i < f.nsys; ++i) input[f.sys[i].reg] = 1;
   for (int i = 0; i < n; ++i) result[ops[i].dst] = 1;
@@ -649,18 +651,17 @@ FastReg stage_sys(StageProgram& s, const FastSysLoad& l, const FastReg* map) {
   return map[l.reg];
 }
 
-// Fills S's schedule from its operations (see StageProgram); NREGS registers in use.
-void schedule_by_depth(StageProgram& S, int nregs) {
-  std::vector<int> depth_of_reg(static_cast<std::size_t>(nregs), 0);
-  std::vector<int> depth(static_cast<std::size_t>(S.nops));
+// Fills S's schedule from its operations (see StageProgram).
+void schedule_by_depth(StageProgram& S) {
+  std::array<int, kMaxRegisters> depth_of_reg{};
+  std::array<int, StageProgram::kMaxOps> depth, order;
   for (int i = 0; i < S.nops; ++i) {
     const FastOp& o = S.ops[i];
     depth[i] = 1 + std::max(depth_of_reg[o.r], depth_of_reg[o.l]);
     depth_of_reg[o.dst] = depth[i];
   }
-  std::vector<int> order(static_cast<std::size_t>(S.nops));
   for (int i = 0; i < S.nops; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+  std::stable_sort(order.begin(), order.begin() + S.nops, [&](int a, int b) {
     if (depth[a] != depth[b]) return depth[a] < depth[b];
     return S.ops[a].small_kind < S.ops[b].small_kind;
   });
@@ -808,7 +809,7 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   }
   S.n = N;
   choose_small_bound(f, S.ops, S.nops, S.regs, used);
-  schedule_by_depth(S, used);
+  schedule_by_depth(S);
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
