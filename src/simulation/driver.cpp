@@ -146,10 +146,6 @@ MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& 
   return ERROK;
 }
 
-}  // namespace
-
-namespace {
-
 // The functions, conditions and policies of a step through the run's plan: the
 // functions are computed in the new state's own vector, and conditions and policy
 // tables the model does not have are passed over.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "model/model_types.h"
 #include "model/zvdata.h"
