@@ -99,6 +99,9 @@ class GroupOrder {
     for (int i = g_.first; i < g_.end; ++i)
       if (state_[i] == kPending && !visit(i)) return;
     g_.fast = true;
+    const FastProgram* programs[MAXDGL + 1];
+    for (int j = 0; j < count_; ++j) programs[j] = &plan_.program[g_.order[j]];
+    g_.merged = make_stage_program(programs, count_, g_.program, g_.order);
   }
 
  private:
@@ -142,9 +145,22 @@ bool group_ready(const MODDESCR& m, const RunPlan& plan, const RunPlan::Group& g
 
 // compute_pending for G by its programs; false (everything as it was) when an
 // evaluation fails, so that the full evaluator can do the round with its codes.
-bool compute_group_fast(ZVDATA& zv, RunPlan& plan, const RunPlan::Group& g, SVECTORTYPE& V) {
+bool compute_group_fast(ZVDATA& zv, RunPlan& plan, RunPlan::Group& g, SVECTORTYPE& V) {
   MODDESCR& m = *zv.GMOD;
   const int n = g.end - g.first;
+  if (g.merged) {
+    double values[MAXDGL + 1];
+    if (run_stage_program(zv, g.program, V, values) >= 0) {
+      zv.MATHERR = ERROK;  // nothing is written yet
+      return false;
+    }
+    for (int j = 0; j < n; ++j) {
+      V[g.order[j]] = values[j];
+      m.VDESCR[g.order[j]].YETDONE = true;
+    }
+    zv.GRESNAME = plan.program[g.last_started].resname;
+    return true;
+  }
   double saved[MAXDGL + 1];
   for (int j = 0; j < n; ++j) {
     const int i = g.order[j];
@@ -165,7 +181,7 @@ bool compute_group_fast(ZVDATA& zv, RunPlan& plan, const RunPlan::Group& g, SVEC
 }
 
 // compute_pending for G, by the plan's order when it can run.
-void compute_group(ZVDATA& zv, RunPlan& plan, const RunPlan::Group& g, SVECTORTYPE& V) {
+void compute_group(ZVDATA& zv, RunPlan& plan, RunPlan::Group& g, SVECTORTYPE& V) {
   if (g.first >= g.end) return;
   const bool clear = zv.MATHERR == ERROK && zv.GERROR == ERROK && !zv.GISSTARTVAL;
   if (clear && group_ready(*zv.GMOD, plan, g) && compute_group_fast(zv, plan, g, V)) return;

@@ -28,6 +28,9 @@ struct RunPlan {
     std::int16_t order[MAXDGL + 1] = {};
     // The member whose evaluation the full evaluator starts last (its GRESNAME).
     int last_started = 0;
+    // The members' programs merged in ORDER, when they all have operations.
+    bool merged = false;
+    StageProgram program;
   };
 
   FastProgram program[MAXDGL + 1];

@@ -774,7 +774,8 @@ double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV) {
   return P.regs[P.result];
 }
 
-void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S) {
+bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S,
+                        const std::int16_t* PUBLISH) {
   S.n = S.nops = S.nwatched = 0;
   S.frame = FastFrame{};
   FastFrame& f = S.frame;
@@ -790,6 +791,11 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
     }
     for (int j = 0; j < p.frame.nsys; ++j)
       map[p.frame.sys[j].reg] = stage_sys(S, p.frame.sys[j], map);
+    if (PUBLISH) {
+      // The value goes to its variable's register, where the equations after it read it.
+      if (p.nops == 0) return false;
+      map[p.result] = static_cast<FastReg>(kFastVector + PUBLISH[i]);
+    }
     for (int j = 0; j < p.nops; ++j) {
       const FastOp& o = p.ops[j];
       S.ops[S.nops++] = FastOp{o.kind, o.kind, o.op, map[o.dst], map[o.r], map[o.l]};
@@ -810,6 +816,7 @@ void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.n = N;
   choose_small_bound(f, S.ops, S.nops, S.regs, used);
   schedule_by_depth(S);
+  return true;
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {

@@ -141,8 +141,8 @@ inline bool fast_program_ready(const MODDESCR& M, const FastProgram& P) {
 double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV);
 
 // The programs of equations 0..N-1 merged into one, for the stages of an
-// integration step: every variable read once, the equations' operations in turn,
-// each equation's value stored in its slot.
+// integration step (or a group of functions): every variable read once, the
+// equations' operations in turn, each equation's value stored in its slot.
 struct StageProgram {
   static constexpr int kMaxOps = (MAXDGL + 1) * FastProgram::kMax;
 
@@ -157,9 +157,9 @@ struct StageProgram {
   double regs[kFastFirstFree + kMaxOps] = {};
   // While the values read are small: the same operations ordered by depth (an
   // operation after those whose values it takes) and, within a depth, by kind, so
-  // that runs of one kind go through one loop each. Equations do not read each
-  // other's values, so any such order gives the same values; on a failure the
-  // equations are run again in turn, to find the first that fails.
+  // that runs of one kind go through one loop each. Any such order gives the same
+  // values; on a failure the equations are run again in turn, to find the first
+  // that fails.
   struct Batch {
     std::uint8_t kind;  // the small kind of all its operations
     std::uint16_t end;  // its operations end here in `scheduled`
@@ -169,8 +169,12 @@ struct StageProgram {
   FastOp scheduled[kMaxOps];
 };
 
-// Merges PROGRAMS[0..N-1] into S.
-void make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S);
+// Merges PROGRAMS[0..N-1] into S. With PUBLISH, program i computes variable
+// PUBLISH[i], and the programs after it read its new value: S then computes a group
+// of functions in an order where each comes after those it reads (false when a
+// program has no operation to give its value).
+bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S,
+                        const std::int16_t* PUBLISH = nullptr);
 
 // True when S still stands for equations 0..N-1 of M and can run now.
 inline bool stage_program_ready(const MODDESCR& M, const StageProgram& S, int N) {
