@@ -132,20 +132,21 @@ std::string structure_of(const ZVDATA& zv) {
 }
 
 // The numbers the file holds: options, loop, random parameters and the start
-// values that are not computed from others, each exactly.
+// values that are not computed from others, each exactly (0 and -0 alike).
 std::string numbers_of(const ZVDATA& zv) {
+  auto text = [](double v) { return shortest_text(v + 0.0); };
   const MODDESCR& m = zv.ACTMOD;
   const SIMDESCRTYPE& o = zv.SDESCR;
   std::string s;
   for (const DIGDOUBLE* d : {&o.TSTART, &o.TEND, &o.TSTEP, &o.MINSTEP, &o.MAXSTEP, &o.STEP,
                              &o.ERRRANGE, &zv.LDESCR.LSTART, &zv.LDESCR.LEND, &zv.LDESCR.LSTEP})
-    s += shortest_text(d->DIG) + " ";
+    s += text(d->DIG) + " ";
   for (int i = 0; i < m.NOFVAR; ++i) {
     const VARDESCRTYPE& v = m.VDESCR[i];
     if (v.RANDPTR) {
-      s += "R" + shortest_text(v.RANDPTR->P1.DIG) + "," + shortest_text(v.RANDPTR->P2.DIG) + " ";
+      s += "R" + text(v.RANDPTR->P1.DIG) + "," + text(v.RANDPTR->P2.DIG) + " ";
     } else if (v.VTYPE != VFUNC && v.VTYPE != VSUBST && v.VATTR != ALOOP) {
-      s += shortest_text(v.VSTART.DIG) + " ";
+      s += text(v.VSTART.DIG) + " ";
     }
   }
   return s;
