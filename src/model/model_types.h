@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/counted_text.h"
 
@@ -289,6 +290,11 @@ struct POLREPORTTYPE {
 
 // ---- The model record -----------------------------------------------------
 using SVECTORTYPE = double[MAXVAR + 1];
+
+// Copies a whole state vector; copying a vector onto itself does nothing.
+inline void copy_vector(SVECTORTYPE& to, const SVECTORTYPE& from) {
+  if (&to != &from) std::memcpy(to, from, sizeof(SVECTORTYPE));
+}
 
 struct MODDESCR {
   bool DEFINED = false;

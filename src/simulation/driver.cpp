@@ -21,10 +21,6 @@
 namespace zv {
 namespace {
 
-void copy_vector(SVECTORTYPE& to, const SVECTORTYPE& from) {
-  std::memcpy(to, from, sizeof(SVECTORTYPE));
-}
-
 // Truncation toward zero of T / TSTEP, as the difference-equation test forms it.
 std::int32_t trunc_index(long double T, double TSTEP) {
   const long double q = T / TSTEP;

@@ -19,11 +19,6 @@ void set_time(ZVDATA& zv, long double T) {
   zv.SYSDT = T - static_cast<long double>(zv.SDESCR.TSTART.DIG);
 }
 
-// Copies one state vector into another (the two may be the same).
-void copy_vector(const SVECTORTYPE& from, SVECTORTYPE& to) {
-  if (&from != &to) std::memcpy(to, from, sizeof(SVECTORTYPE));
-}
-
 // Computes into V every equation of [first, end) not yet done in this round.
 void compute_pending(ZVDATA& zv, int first, int end, SVECTORTYPE& V) {
   MODDESCR& m = *zv.GMOD;
@@ -288,7 +283,7 @@ double DIFFFUNC(ZVDATA& zv, long double T, SVECTORTYPE& PV, int PI) {
 }
 
 void SIMFUNC(ZVDATA& zv, const SVECTORTYPE& IV, long double T, SVECTORTYPE& RV) {
-  copy_vector(IV, RV);
+  copy_vector(RV, IV);
   set_time(zv, T);
   const MODDESCR& m = *zv.GMOD;
   compute_pending(zv, m.NOFDGL, m.NOFDGL + m.NOFFUNC, RV);
@@ -302,7 +297,7 @@ void CALCSUBST(ZVDATA& zv, SVECTORTYPE& V, long double T) {
 }
 
 void CALCDELTAFUNC(ZVDATA& zv, SVECTORTYPE& IV, SVECTORTYPE& RV) {
-  copy_vector(IV, RV);
+  copy_vector(RV, IV);
   const MODDESCR& m = *zv.GMOD;
   const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
   for (int i = first; i < first + m.NOFDIFF; ++i) {

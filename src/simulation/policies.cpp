@@ -202,7 +202,7 @@ void restore_switched_equations(MODDESCR& m, const EQSTATEREC& P) {
 // The interrupt dialog, then the state it leaves in MYVEC replaces V.
 void interrupt(ZVDATA& zv, SVECTORTYPE& V) {
   zv.HOST->interrupt_run(zv);
-  if (&V[0] != &zv.GMOD->MYVEC[0]) std::memcpy(V, zv.GMOD->MYVEC, sizeof(SVECTORTYPE));
+  copy_vector(V, zv.GMOD->MYVEC);
 }
 
 // Executes one assignment; a failed evaluation leaves the variable as it was
