@@ -26,7 +26,14 @@ constexpr std::string_view kLineEnd = "\r\n";
 // A start value or option as the file holds it: the long exponent form for a
 // value typed with an exponent, else the fixed form in its typed style.
 std::string number_text(const DIGDOUBLE& d) {
-  return d.EXPO ? long_exp_form(d.DIG) : fixed_form(d.DIG, d.VK, d.NK);
+  if (!d.EXPO) return fixed_form(d.DIG, d.VK, d.NK);
+  std::string text = long_exp_form(d.DIG);
+  double back = 0.0;
+  MSGCODE res = ERROK;
+  MYVAL(text, back, res);
+  // A computed start value can lie below the 1E-300 the reader takes; with its own
+  // exponent the whole file would be refused, so it is written as 0.
+  return res == ERROK ? text : long_exp_form(0.0);
 }
 
 // The start value line of variable I: loop text, random text or the value.

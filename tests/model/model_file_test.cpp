@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
+#include "simulation/equation_groups.h"
 #include "support/display_strings.h"
 #include "support/numbers.h"
 #include "support/random_values.h"
-#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
@@ -53,7 +54,6 @@ std::string text_of(const std::vector<std::string>& lines) {
   for (const auto& l : lines) t += l + "\r\n";
   return t;
 }
-
 
 class ModelFileTest : public ::testing::Test {
  protected:
@@ -229,6 +229,34 @@ TEST_F(ModelFileTest, AValueTypedWithAnExponentIsStoredInTheLongForm) {
   const std::vector<std::string> lines = lines_of(saved(zv));
   ASSERT_GT(lines.size(), 5u);
   EXPECT_EQ(lines[5], " 1.00000000000000E-0003");
+}
+
+// A function's start value is computed, and can fall below the 1E-300 the reader
+// takes; written with its own exponent (E-0301) the file could not be loaded.
+TEST_F(ModelFileTest, AComputedStartValueBelowTheReadersRangeStillLoads) {
+  testing_support::define_model(zv, {"y = a*b"});
+  const int y = testing_support::var(zv, "y");
+  const int a = testing_support::var(zv, "a");
+  const int b = testing_support::var(zv, "b");
+  zv.ACTMOD.VDESCR[a].VSTART = {2.5e-200, 1, 1, true};
+  zv.ACTMOD.VDESCR[b].VSTART = {1e-101, 1, 1, true};
+  zv.ACTMOD.VDESCR[y].VSTART = {0.0, 1, 1, true};
+  zv.ACTMOD.SVECTOR[a] = 2.5e-200;
+  zv.ACTMOD.SVECTOR[b] = 1e-101;
+  zv.GMOD = &zv.ACTMOD;
+  RESETFUNCVALUES(zv.ACTMOD);
+  ASSERT_EQ(CALCENDOGEN(zv), ERROK);
+  ASSERT_EQ(zv.ACTMOD.VDESCR[y].VSTART.DIG, 2.5e-200 * 1e-101);
+
+  const std::vector<std::string> lines = lines_of(saved(zv));
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_EQ(lines[4 + y], " 0.00000000000000E+0000");
+  EXPECT_EQ(lines[4 + a], " 2.50000000000000E-0200");
+
+  ZVDATA back;
+  ASSERT_TRUE(load_active(back, dir_ / "saved.MOD"));
+  EXPECT_EQ(back.ACTMOD.VDESCR[a].VSTART.DIG, 2.5e-200);
+  EXPECT_EQ(back.ACTMOD.VDESCR[b].VSTART.DIG, 1e-101);
 }
 
 TEST_F(ModelFileTest, APolicyThatFailsItsCheckIsLeftOutUnlessTheUserKeepsIt) {
