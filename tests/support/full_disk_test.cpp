@@ -4,11 +4,9 @@
 // "ZV.CFG" give their codes, leave an existing model, report or list untouched,
 // and the program goes on.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +15,7 @@
 
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
+#include "common/file_size_limit.h"
 #include "model/model_builder.h"
 #include "model/model_file.h"
 #include "model/model_report.h"
@@ -38,28 +37,7 @@ void write_bytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-// Writes beyond BYTES bytes fail with "file too large" while this lives, as on a
-// full disk; the signal such a write raises is ignored meanwhile.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using testing_support::FileSizeLimit;
 
 // One of the chart exporters.
 using Exporter = void (*)(const ChartExportOptions&, MSGCODE&, std::string_view, const TPARRAY&,
