@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/random_postfix.h"
 #include "rpn_fixture.h"
 #include "support/random_values.h"
 
@@ -467,40 +468,14 @@ class RescanEvaluator {
 };
 
 // Random well-formed postfix texts over a fixed set of names and constants.
-class ExpressionMaker {
- public:
-  explicit ExpressionMaker(std::uint32_t seed) : gen_(seed) {}
-
-  std::string make(int depth) {
-    const int pick = pick_below(depth <= 0 ? 3 : 10);
-    if (pick < 3) return leaf();
-    if (pick < 6) return make(depth - 1) + " " + unary();
-    return make(depth - 1) + " " + make(depth - 1) + " " + binary();
-  }
-
- private:
-  int pick_below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen_); }
-  template <std::size_t N>
-  const char* one_of(const char* const (&items)[N]) {
-    return items[pick_below(static_cast<int>(N))];
-  }
-  std::string leaf() {
-    static constexpr const char* kLeaves[] = {
-        "0",  "0.5", "1",  "2",  "2.5", "3",  "1e-300", "1e200", "1e300",   "x",     "x",   "p",
-        "r1", "r2",  "r3", "f1", "f2",  "f3", "f4",     "dtime", "acttime", "sysPI", "sysE"};
-    return one_of(kLeaves);
-  }
-  const char* unary() {
-    static constexpr const char* kOps[] = {"sin", "cos", "abs", "sqrt", "rnd",
-                                           "_",   "ln",  "lg",  "trnc", "sgn"};
-    return one_of(kOps);
-  }
-  const char* binary() {
-    static constexpr const char* kOps[] = {"*", "+", "/", "-", "^", "max", "min", "iexp", "range"};
-    return one_of(kOps);
-  }
-  std::mt19937 gen_;
-};
+constexpr const char* kMixedLeaves[] = {
+    "0",  "0.5", "1",  "2",  "2.5", "3",  "1e-300", "1e200", "1e300",   "x",     "x",   "p",
+    "r1", "r2",  "r3", "f1", "f2",  "f3", "f4",     "dtime", "acttime", "sysPI", "sysE"};
+constexpr const char* kMixedUnary[] = {"sin", "cos", "abs", "sqrt", "rnd",
+                                       "_",   "ln",  "lg",  "trnc", "sgn"};
+constexpr const char* kMixedBinary[] = {"*", "+", "/", "-", "^", "max", "min", "iexp", "range"};
+constexpr testing_support::PostfixVocabulary kMixedWords{kMixedLeaves, kMixedUnary, kMixedBinary,
+                                                         3};
 
 // Everything an evaluation may change, for comparing two sessions.
 void expect_same_state(ZVDATA& a, ZVDATA& b, const std::string& where) {
@@ -523,17 +498,17 @@ void expect_same_state(ZVDATA& a, ZVDATA& b, const std::string& where) {
 }
 
 TEST(Evaluator, MatchesCopyAndRescanEvaluation) {
-  ExpressionMaker maker(2024);
+  testing_support::RandomPostfix maker(kMixedWords, 2024);
   for (int round = 0; round < 1000; ++round) {
     std::vector<VarDef> vars = {{"f1", VFUNC, maker.make(2)},
-                                 {"f2", VFUNC, maker.make(2)},
-                                 {"f3", VFUNC, maker.make(1)},
-                                 {"f4", VFUNC, maker.make(3)},
-                                 {"x", VPAR, "", 1.5},
-                                 {"p", VPAR, "", -2.0},
-                                 {"r1", VPAR, ""},
-                                 {"r2", VPAR, ""},
-                                 {"r3", VPAR, ""}};
+                                {"f2", VFUNC, maker.make(2)},
+                                {"f3", VFUNC, maker.make(1)},
+                                {"f4", VFUNC, maker.make(3)},
+                                {"x", VPAR, "", 1.5},
+                                {"p", VPAR, "", -2.0},
+                                {"r1", VPAR, ""},
+                                {"r2", VPAR, ""},
+                                {"r3", VPAR, ""}};
     const std::string top = maker.make(4);
     const std::string where = "round " + std::to_string(round) + ": " + top;
     ZVDATA fast, slow;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "charts/chart_store.h"
+#include "common/random_postfix.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
 #include "model/model_file.h"
@@ -41,39 +42,13 @@ bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; 
 
 // Random well-formed postfix texts over plain variables, constants near and far
 // from the bounds, and the time registers.
-class PlainExpressions {
- public:
-  explicit PlainExpressions(std::uint32_t seed) : gen_(seed) {}
-
-  std::string make(int depth) {
-    const int pick = below(depth <= 0 ? 3 : 10);
-    if (pick < 3) return leaf();
-    if (pick < 5) return make(depth - 1) + " " + unary();
-    return make(depth - 1) + " " + make(depth - 1) + " " + binary();
-  }
-
- private:
-  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen_); }
-  template <std::size_t N>
-  const char* one_of(const char* const (&items)[N]) {
-    return items[below(static_cast<int>(N))];
-  }
-  std::string leaf() {
-    static constexpr const char* kLeaves[] = {"0", "0.5",   "2",       "3",     "1e-300", "1e150",
-                                              "a", "b",     "c",       "x",     "y",      "z",
-                                              "h", "dtime", "acttime", "sysPI", "sysSTEP"};
-    return one_of(kLeaves);
-  }
-  const char* unary() {
-    static constexpr const char* kOps[] = {"sin", "abs", "sqrt", "_", "ln", "rnd", "sgn"};
-    return one_of(kOps);
-  }
-  const char* binary() {
-    static constexpr const char* kOps[] = {"*", "*", "+", "-", "-", "/", "^", "max", "iexp"};
-    return one_of(kOps);
-  }
-  std::mt19937 gen_;
-};
+constexpr const char* kPlainLeaves[] = {"0", "0.5",   "2",       "3",     "1e-300", "1e150",
+                                        "a", "b",     "c",       "x",     "y",      "z",
+                                        "h", "dtime", "acttime", "sysPI", "sysSTEP"};
+constexpr const char* kPlainUnary[] = {"sin", "abs", "sqrt", "_", "ln", "rnd", "sgn"};
+constexpr const char* kPlainBinary[] = {"*", "*", "+", "-", "-", "/", "^", "max", "iexp"};
+constexpr testing_support::PostfixVocabulary kPlainWords{kPlainLeaves, kPlainUnary, kPlainBinary,
+                                                         2};
 
 // Variables x, y, z (states) and a, b, c, h (parameters) with values of a round.
 std::vector<VarDef> plain_variables(std::mt19937& gen) {
@@ -85,7 +60,7 @@ std::vector<VarDef> plain_variables(std::mt19937& gen) {
 }
 
 TEST(FastProgram, GivesTheValuesAndCodesOfTheEvaluator) {
-  PlainExpressions maker(77);
+  testing_support::RandomPostfix maker(kPlainWords, 77);
   std::mt19937 gen(5);
   int made = 0;
   for (int round = 0; round < 2000; ++round) {
