@@ -18,6 +18,19 @@
 
 namespace zv {
 
+// What the last run did: accepted steps, repeated attempts, derivative
+// evaluations, the smallest and largest step taken, steps forced to the minimal
+// step, and the wall time.
+struct RunStats {
+  std::uint64_t steps = 0;
+  std::uint64_t rejected = 0;
+  std::uint64_t evaluations = 0;
+  double min_step = 0.0;  // 0 while no step was taken
+  double max_step = 0.0;
+  std::uint64_t min_step_hits = 0;
+  double seconds = 0.0;
+};
+
 struct ZVDATA {
   // ---- The program around the core ----
   Host* HOST = &silent_host();
@@ -57,6 +70,13 @@ struct ZVDATA {
   bool GISSTARTVAL = false;
   bool GRCHECK = true;
   bool GRELATIV = true;
+  // Classic integration: functions and substitutions held at their start-of-step
+  // values through all stages, as older results were made (read for every step).
+  bool GCLASSIC = false;
+  // Classic end of a run: the last step may end past the end time and a grid point
+  // there is recorded, as older results were made.
+  bool GCLASSICEND = false;
+  RunStats GSTATS;  // figures of the last run (or of the current one while it goes on)
 
   // ---- Constants fixed at start-up ----
   double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers
