@@ -3,6 +3,7 @@
 #include <string>
 
 #include "model/model_builder.h"
+#include "simulation/run_options.h"
 #include "support/display_strings.h"
 #include "support/messages.h"
 #include "support/numbers.h"
@@ -110,24 +111,10 @@ class SimOptions final : public platform::DialogProcedure {
     return true;
   }
 
-  // The first rule the values break, or ERROK.
-  MSGCODE check_values() const {
-    const SIMDESCRTYPE& s = scratch_;
-    if (s.TSTEP.DIG < 0 || s.MINSTEP.DIG < 0 || s.MAXSTEP.DIG < 0 || s.STEP.DIG < 0)
-      return SIMNEGVALUES;
-    if (s.TEND.DIG <= s.TSTART.DIG) return SIMSTARTEND;
-    if (s.MAXSTEP.DIG < s.MINSTEP.DIG) return SIMMAXMIN;
-    if (s.STEP.DIG > s.MAXSTEP.DIG) return SIMSTARTMAX;
-    if (s.STEP.DIG < s.MINSTEP.DIG) return SIMSTARTMIN;
-    if (s.TSTEP.DIG < s.MAXSTEP.DIG) return SIMTAPEMAX;
-    if (s.ERRRANGE.DIG <= 0) return SIMERANGE;
-    return ERROK;
-  }
-
   void accept(DialogHandle& dlg) {
     for (const ValueField& f : kValueFields)
       if (!GETVAL(dlg, f.id, scratch_.*f.slot)) return;
-    if (const MSGCODE code = check_values(); code != ERROK) {
+    if (const MSGCODE code = check_sim_options(scratch_); code != ERROK) {
       DOMESSAGE(zv_, code, "", SEVERE);
       return;
     }
