@@ -93,14 +93,39 @@ TEST_F(DriverTest, DecayIsRecordedOnEveryGridPointWithItsTime) {
   EXPECT_EQ(zv.SYSAT, 0.0L);
 }
 
-TEST_F(DriverTest, LastStepBeyondEndIsRecordedWhenOnTheGrid) {
+TEST_F(DriverTest, RunEndsAtItsEndTime) {
   define_model(zv, {"x. = 1"});
   record("x");
-  options(0, 10.5, 1, 1, 1);  // the step from 10 ends at 11, past the end
+  options(0, 10.5, 1, 1, 1);  // the step from 10 would end at 11, past the end
+  ASSERT_EQ(run(), ERROK);
+  const std::vector<double> x = values(0);
+  ASSERT_EQ(x.size(), 11u);  // 0..10: nothing recorded past the end
+  EXPECT_EQ(x.back(), 10.0);
+  EXPECT_EQ(zv.ACTMOD.MYVEC[0], 10.5);  // the last step is cut to end on the end time
+}
+
+TEST_F(DriverTest, ClassicEndRecordsTheLastStepBeyondTheEnd) {
+  define_model(zv, {"x. = 1"});
+  record("x");
+  options(0, 10.5, 1, 1, 1);
+  zv.GCLASSICEND = true;
   ASSERT_EQ(run(), ERROK);
   const std::vector<double> x = values(0);
   ASSERT_EQ(x.size(), 12u);
   EXPECT_NEAR(x.back(), 11.0, 1e-9);
+}
+
+TEST_F(DriverTest, StepCutAtTheGridEndsExactlyOnIt) {
+  define_model(zv, {"x. = 1"});
+  record("x");
+  options(0, 3, 0.1, 0.1, 0.1);
+  zv.SDESCR.TSTART.DIG = 0.05;  // every step is cut to end on a grid point
+  ASSERT_EQ(run(), ERROK);
+  std::vector<double> t;
+  const std::vector<double> x = values(0, &t);
+  ASSERT_EQ(t.size(), 31u);  // 0.05, then 0.1 .. 3.0
+  for (std::size_t k = 1; k < t.size(); ++k)
+    EXPECT_EQ(t[k], static_cast<double>(k * static_cast<long double>(0.1))) << k;
 }
 
 TEST_F(DriverTest, LongRunContinuesInFurtherBlocks) {
@@ -209,7 +234,8 @@ TEST_F(DriverTest, PlainIntegratorEndsOnOverflowInsteadOfRecordingInfinity) {
   options(0, 10, 1, 0.5, 0.1);
   zv.SDESCR.MINSTEP.DIG = 0.01;
   const MSGCODE code = run();
-  EXPECT_TRUE(code == MATNOFLOW || code == MATADDOFLOW) << code;
+  // Without range checks an overflow only shows as a non-finite state, reported as 64.
+  EXPECT_EQ(code, MATNOFLOW);
   for (double v : values(0)) EXPECT_TRUE(std::isfinite(v));
 }
 

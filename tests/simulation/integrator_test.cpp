@@ -69,7 +69,8 @@ TEST(England, RangeCheckedVariantReportsOverflow) {
   define_model(zv, {"x. = x*1e200"});
   set_start(zv, "x", 1e200);
   one_step(zv, 0.0, 1.0, true);
-  EXPECT_TRUE(zv.MATHERR == MATNOFLOW || zv.MATHERR == MATADDOFLOW) << zv.MATHERR;
+  // The product x*1e200 overflows before any addition is reached.
+  EXPECT_EQ(zv.MATHERR, MATNOFLOW);
 }
 
 TEST(England, PlainVariantEndsOnNonFiniteState) {
