@@ -9,13 +9,23 @@
 
 namespace zv::platform {
 
+// A range of an axis and the distance between its ticks, in data units.
+struct PlotRange {
+  double lo = 0.0, hi = 1.0;
+  double step = 0.2;
+};
+
 // One axis: its label, its range and the distance between ticks. On a log scale
-// the range is in data units and the ticks fall on the decades.
+// the range is in data units and the ticks fall on the decades. The ranges for
+// both scales come along, so a window can switch scales by itself.
 struct PlotAxis {
   std::string label;
   double lo = 0.0, hi = 1.0;
   double step = 0.2;
   bool log = false;
+  PlotRange linear;           // the autoscaled range on a linear scale
+  PlotRange logarithmic;      // and on a log scale, when log_possible
+  bool log_possible = false;  // some value is positive
 };
 
 // One curve: points in drawing order (x need not grow in a phase plot).

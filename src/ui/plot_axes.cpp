@@ -18,7 +18,11 @@ platform::PlotAxis linear_axis(double lo, double hi, int max_ticks) {
     a = std::floor(lo / step) * step;
     b = std::ceil(hi / step) * step;
   }
-  return {{}, a, b, step, false};
+  platform::PlotAxis axis;
+  axis.lo = a;
+  axis.hi = b;
+  axis.step = step;
+  return axis;
 }
 
 }  // namespace
@@ -46,7 +50,12 @@ platform::PlotAxis autoscale_axis(const ValueRange& range, bool log, int max_tic
     const double a = std::floor(std::log10(range.lo_positive));
     double b = std::ceil(std::log10(range.hi));
     if (b <= a) b = a + 1;
-    return {{}, std::pow(10.0, a), std::pow(10.0, b), 1.0, true};
+    platform::PlotAxis axis;
+    axis.lo = std::pow(10.0, a);
+    axis.hi = std::pow(10.0, b);
+    axis.step = 1.0;  // one decade
+    axis.log = true;
+    return axis;
   }
   if (!range.any()) return linear_axis(0.0, 1.0, max_ticks);
   double lo = range.lo, hi = range.hi;

@@ -56,6 +56,21 @@ PlotCurve curve_of(const PlotRun& r, const std::string& variable, const std::str
   return c;
 }
 
+// Autoscales `axis` to `range`, on a log scale when asked and possible, and
+// keeps the ranges of both scales.
+void scale_axis(platform::PlotAxis& axis, const ValueRange& range, bool log) {
+  const platform::PlotAxis lin = autoscale_axis(range, false);
+  const platform::PlotAxis lg = autoscale_axis(range, true);
+  axis.linear = {lin.lo, lin.hi, lin.step};
+  axis.log_possible = lg.log;
+  axis.logarithmic = {lg.lo, lg.hi, lg.step};
+  const platform::PlotAxis& now = log && lg.log ? lg : lin;
+  axis.lo = now.lo;
+  axis.hi = now.hi;
+  axis.step = now.step;
+  axis.log = now.log;
+}
+
 // Autoscales both axes of `figure` to its curves.
 void scale_axes(PlotFigure& figure, bool log_x, bool log_y) {
   ValueRange xr, yr;
@@ -63,11 +78,8 @@ void scale_axes(PlotFigure& figure, bool log_x, bool log_y) {
     for (double v : c.x) xr.add(v);
     for (double v : c.y) yr.add(v);
   }
-  std::string xl = std::move(figure.x.label), yl = std::move(figure.y.label);
-  figure.x = autoscale_axis(xr, log_x);
-  figure.y = autoscale_axis(yr, log_y);
-  figure.x.label = std::move(xl);
-  figure.y.label = std::move(yl);
+  scale_axis(figure.x, xr, log_x);
+  scale_axis(figure.y, yr, log_y);
 }
 
 // Index of the smallest or largest entry of v[from, to) (NaN never wins).

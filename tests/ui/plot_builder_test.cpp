@@ -163,6 +163,11 @@ TEST_F(PlotStoreTest, LogScaleLeavesNonPositiveValuesOut) {
   EXPECT_DOUBLE_EQ(f.y.lo, 1);
   EXPECT_DOUBLE_EQ(f.y.hi, 10);
   EXPECT_FALSE(f.x.log);
+  // The linear range comes along for a window that switches the scale back.
+  EXPECT_DOUBLE_EQ(f.y.linear.lo, -2);
+  EXPECT_DOUBLE_EQ(f.y.linear.hi, 10);
+  EXPECT_TRUE(f.y.log_possible);
+  EXPECT_DOUBLE_EQ(f.x.logarithmic.hi, 100);
 }
 
 TEST(PlotThinning, KeepsEverySpikeAndBothEnds) {
