@@ -1,6 +1,7 @@
 #include "simulation/driver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,7 +30,17 @@ std::int32_t trunc_index(long double T, double TSTEP) {
 }
 
 STEPOPTIONS options_of(const SIMDESCRTYPE& sd) {
-  return {sd.TSTEP.DIG, sd.MINSTEP.DIG, sd.MAXSTEP.DIG, sd.ERRRANGE.DIG};
+  STEPOPTIONS o{sd.TSTEP.DIG, sd.MINSTEP.DIG, sd.MAXSTEP.DIG, sd.ERRRANGE.DIG};
+  o.TEND = sd.TEND.DIG;
+  return o;
+}
+
+// Counts an accepted step of the run's figures.
+void count_step(RunStats& s, double taken) {
+  const double h = std::fabs(taken);
+  if (s.steps == 0 || h < s.min_step) s.min_step = h;
+  if (s.steps == 0 || h > s.max_step) s.max_step = h;
+  ++s.steps;
 }
 
 // The charts of one run: chart k records variable var[k].
@@ -166,23 +177,24 @@ void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
   const bool go_on = GOON(zv);
   if (go_on) {
     // Without difference equations the grid test has nothing to decide.
-    if (m.NOFDIFF > 0 && trunc_index(TIME, O.TSTEP) < trunc_index(TIME + r.TAKEN, O.TSTEP)) {
+    if (m.NOFDIFF > 0 && trunc_index(TIME, O.TSTEP) < trunc_index(r.END, O.TSTEP)) {
       SVECTORTYPE scratch;
       CALCDELTAFUNC(zv, ALTVEC, scratch);
       const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
       for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
     }
     if (plan) {
-      after_step_planned(zv, *plan, neu, TIME + r.TAKEN);
+      after_step_planned(zv, *plan, neu, r.END);
     } else {
       RESETFUNCVALUES(m);
-      SIMFUNC(zv, neu, TIME + r.TAKEN, result);
+      SIMFUNC(zv, neu, r.END, result);
       CALCSYSCOND(zv, result);
       CALCIFVSTATES(zv, result);
       CALCIFEQSTATES(zv, result);
     }
   }
-  TIME += r.TAKEN;
+  TIME = r.END;
+  count_step(zv.GSTATS, r.TAKEN);
   ADJUSTSTEP(m, r, STEP, O);
   if (!go_on) return;
   if (plan) {
@@ -196,6 +208,8 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   MODDESCR& m = zv.ACTMOD;
   ChartStore& cs = zv.CHARTS;
   cs.GLASTSIM = 0;
+  zv.GSTATS = RunStats{};
+  const auto started = std::chrono::steady_clock::now();
   zv.MATHERR = ERROK;
   zv.GERROR = ERROK;
   zv.GMOD = &m;
@@ -256,6 +270,8 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   }
   held.release(zv);
   end_run_times(cs);
+  zv.GSTATS.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   zv.SYSDT = 0.0L;
   zv.SYSAT = zv.SDESCR.TSTART.DIG;
   return zv.MATHERR;

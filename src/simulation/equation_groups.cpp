@@ -250,20 +250,116 @@ void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int ND
   if (named) zv.GRESNAME = *named;
 }
 
+bool derivatives_read_auxiliaries(const MODDESCR& m, int NDGL) {
+  const int first = m.NOFDGL, end = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
+  if (first >= end) return false;
+  for (int i = 0; i <= NDGL && i <= MAXDGL; ++i) {
+    const CSTABTYPE* cs = m.CSPTAB[i];
+    if (!cs) continue;
+    for (int j = 0; j <= cs->CSLAST && j <= CSSIZE; ++j) {
+      const CSELETYPE& e = cs->CSTCK[j];
+      if (e.OPTYPE != OPERAND || e.IDNR < 0 || e.IDNR > MAXVAR) continue;
+      const int k = m.CVTAB[e.IDNR];
+      if (k >= first && k < end) return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// The range of function and substitution variables of M.
+struct AuxRange {
+  int first, end;
+};
+AuxRange auxiliaries_of(const MODDESCR& m) {
+  const int first = std::min<int>(m.NOFDGL, MAXVAR + 1);
+  return {first, std::min<int>(m.NOFDGL + m.NOFFUNC + m.NOFSUBST, MAXVAR + 1)};
+}
+
+// True when the merged derivatives stand for equations 0..NDGL of M (ready or not).
+bool stage_program_current(const MODDESCR& m, const StageProgram& S, int n) {
+  if (S.n != n) return false;
+  for (int i = 0; i < n; ++i)
+    if (S.sources[i] != m.CSPTAB[i]) return false;
+  return true;
+}
+
+// True when the derivatives of the attempt read functions or substitutions; the
+// merged program already knows what it reads.
+bool attempt_reads_auxiliaries(const ZVDATA& zv, const RunPlan* plan, int ndgl) {
+  const MODDESCR& m = *zv.GMOD;
+  if (zv.GCLASSIC || m.NOFFUNC + m.NOFSUBST == 0) return false;
+  if (plan && stage_program_current(m, plan->stage, ndgl + 1)) {
+    const AuxRange a = auxiliaries_of(m);
+    for (int i = 0; i < plan->stage.nwatched; ++i) {
+      const int k = plan->stage.watched[i];
+      if (k >= a.first && k < a.end) return true;
+    }
+    return false;
+  }
+  return derivatives_read_auxiliaries(m, ndgl);
+}
+
+}  // namespace
+
 AttemptStages::AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl)
     : zv_(zv),
       plan_(plan),
       ndgl_(ndgl),
-      merged_(plan && zv.MATHERR == ERROK && stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1)) {
+      auxiliaries_(attempt_reads_auxiliaries(zv, plan, ndgl)),
+      merged_(!auxiliaries_ && plan && zv.MATHERR == ERROK &&
+              stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1)) {
+  if (!auxiliaries_) return;
+  const MODDESCR& m = *zv.GMOD;
+  const AuxRange a = auxiliaries_of(m);
+  for (int i = a.first; i < a.end; ++i) done_[i] = m.VDESCR[i].YETDONE;
 }
 
 AttemptStages::~AttemptStages() {
   if (named_) zv_.GRESNAME = *named_;
+  if (!auxiliaries_) return;
+  MODDESCR& m = *zv_.GMOD;
+  const AuxRange a = auxiliaries_of(m);
+  for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = done_[i];
 }
 
 void AttemptStages::one_by_one(long double T, SVECTORTYPE& V, double* K) {
   if (plan_) return DIFFSTAGE(zv_, *plan_, T, V, ndgl_, K);
   for (int i = 0; i <= ndgl_; ++i) K[i] = DIFFFUNC(zv_, T, V, i);
+}
+
+void AttemptStages::reset_auxiliaries() {
+  MODDESCR& m = *zv_.GMOD;
+  const AuxRange a = auxiliaries_of(m);
+  for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = false;
+}
+
+void AttemptStages::with_auxiliaries(long double T, SVECTORTYPE& V, double* K) {
+  if (zv_.MATHERR != ERROK) {
+    for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
+    return;
+  }
+  if (plan_) {
+    copy_span(*plan_, V, stage_vector_);
+  } else {
+    copy_vector(stage_vector_, V);
+  }
+  reset_auxiliaries();
+  // With programs for every function and substitution, computing all of them first
+  // gives the values the lazy evaluation would; a failure is left to the lazy
+  // evaluation, which fails only where a derivative really needs the value.
+  if (plan_ && zv_.GERROR == ERROK) {
+    set_time(zv_, T);
+    RunPlan::Group* groups[2] = {&plan_->substitutions, &plan_->functions};
+    for (int pass = 0; pass < 2; ++pass) {
+      for (RunPlan::Group* g : groups) {
+        if (g->first < g->end && group_ready(*zv_.GMOD, *plan_, *g))
+          compute_group_fast(zv_, *plan_, *g, stage_vector_);
+      }
+    }
+  }
+  one_by_one(T, stage_vector_, K);
 }
 
 void SIMFUNC(ZVDATA& zv, RunPlan& PLAN, SVECTORTYPE& V, long double T) {

@@ -70,10 +70,19 @@ inline void copy_span(const RunPlan& PLAN, const SVECTORTYPE& FROM, SVECTORTYPE&
 // programs where they can run; the values, codes and registers DIFFFUNC leaves.
 void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K);
 
+// True when a derivative of equations 0..NDGL reads a function or a substitution.
+bool derivatives_read_auxiliaries(const MODDESCR& m, int NDGL);
+
 // The six derivative stages of one integration attempt, each as DIFFSTAGE (or, with
 // no plan, DIFFFUNC one by one). When every differential equation's program can
 // run at the start of the attempt, all stages run the merged program, since
 // nothing they do changes that; GRESNAME is then set once, when the attempt ends.
+//
+// Unless classic integration is on, a derivative that reads a function or a
+// substitution sees it computed from the stage's own time and trial vector: each
+// stage works on a copy of its vector with those values reset, so they are
+// computed again (lazily, or by the plan's programs when all of them can run), and
+// the vectors of the step keep what the driver computed. Held random draws stay.
 class AttemptStages {
  public:
   AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl);
@@ -88,6 +97,7 @@ class AttemptStages {
 
   // Derivatives at time T and state V into K.
   void operator()(long double T, SVECTORTYPE& V, double* K) {
+    if (auxiliaries_) return with_auxiliaries(T, V, K);
     if (!merged_) return one_by_one(T, V, K);
     if (zv_.MATHERR != ERROK) {
       for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
@@ -101,12 +111,19 @@ class AttemptStages {
 
  private:
   void one_by_one(long double T, SVECTORTYPE& V, double* K);
+  void with_auxiliaries(long double T, SVECTORTYPE& V, double* K);
+  void reset_auxiliaries();
 
   ZVDATA& zv_;
   RunPlan* plan_;
   int ndgl_;
+  bool auxiliaries_;  // functions and substitutions are computed at every stage
   bool merged_;
   const STR32* named_ = nullptr;  // GRESNAME still to be set
+  // The done flags of functions and substitutions when the attempt began, given
+  // back when it ends, and the vector a stage computes its auxiliaries in.
+  bool done_[MAXVAR + 1] = {};
+  SVECTORTYPE stage_vector_;
 };
 
 // SIMFUNC, CALCSUBST, RESETFUNCVALUES, RESETSUBST and RESETRANDOM with the plan.

@@ -266,10 +266,23 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
   bool rejected = false;
   do {
     r.STEPSAVE = STEP;
+    // Where the step lands when it is cut: its end is then that point exactly, not
+    // the start time plus a rounded step.
+    bool landed = false;
+    LD land = 0.0L;
     if (O.TSTEP > 0.0) {
       const std::int32_t a = grid_index(TIME, O.TSTEP);
       const std::int32_t b = grid_index(TIME + STEP, O.TSTEP);
-      if (a < b) STEP = static_cast<double>(b * static_cast<LD>(O.TSTEP) - TIME);
+      if (a < b) {
+        land = b * static_cast<LD>(O.TSTEP);
+        STEP = static_cast<double>(land - TIME);
+        landed = !zv.GCLASSICEND;
+      }
+    }
+    if (!zv.GCLASSICEND && TIME + STEP > static_cast<LD>(O.TEND)) {
+      land = O.TEND;
+      STEP = static_cast<double>(land - TIME);
+      landed = true;
     }
     zv.SYSSTEP = STEP;
     if (STEP == 0.0) {
@@ -277,29 +290,34 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
       r.HUNGUP = true;
       return r;
     }
+    const LD end = landed ? land : TIME + STEP;
     if (w.plan) {
       RESETSUBST(m, *w.plan);
-      CALCSUBST(zv, *w.plan, ALTVEC, TIME + STEP);
+      CALCSUBST(zv, *w.plan, ALTVEC, end);
     } else {
       RESETSUBST(m);
-      CALCSUBST(zv, ALTVEC, TIME + STEP);
+      CALCSUBST(zv, ALTVEC, end);
     }
     r.TAKEN = STEP;
+    r.END = end;
     rejected = false;
     if (m.NOFDGL > 0) {
       const RKCOEFFS c = make_coeffs(STEP);
       const int ndgl = m.NOFDGL - 1;
       r.ERR = zv.GRCHECK ? england_checked(w, c, TIME, ndgl, ALTVEC, NEUVEC)
                          : england_plain(w, c, TIME, ndgl, ALTVEC, NEUVEC);
+      zv.GSTATS.evaluations += 6;
       if (!(std::fabs(r.ERR) < O.ERRLIMIT)) {
         const LD x = 0.9L * STEP;
         if (x < O.MINSTEP) {
           // Minimal step: the state of this attempt is kept, and the time goes on
           // by the step it was computed with, so state and time agree.
           STEP = O.MINSTEP;
+          ++zv.GSTATS.min_step_hits;
         } else {
           STEP = static_cast<double>(x);
           rejected = true;
+          ++zv.GSTATS.rejected;
         }
       }
     } else {

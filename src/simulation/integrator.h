@@ -58,6 +58,9 @@ struct STEPOPTIONS {
   double ERRLIMIT = 0.0;  // error limit of a step
   // The run's plan (MODSIMUL makes one); without it every evaluation takes the full path.
   RunPlan* PLAN = nullptr;
+  // The end time: a step that would pass it is cut to end on it (unless the classic
+  // end of a run is asked for).
+  double TEND = HUGE_VAL;
 };
 
 // What the attempt loop settled on.
@@ -66,6 +69,9 @@ struct STEPRESULT {
   double TAKEN = 0.0;     // the step the new state belongs to
   double ERR = 0.0;       // error norm of the last attempt
   bool HUNGUP = false;    // a step of 0 was met (MATHERR 68)
+  // The time the new state belongs to: exactly the grid point or end time the step
+  // was cut to, otherwise the start time plus TAKEN.
+  long double END = 0.0L;
 };
 
 // The attempts of one step from ALTVEC at TIME with the carried STEP: grid cut,

@@ -289,12 +289,13 @@ void restore_after_run(ZVDATA& zv) {
             std::begin(zv.ACTMOD.CSPTAB));
 }
 
-class PlannedSteps : public testing::TestWithParam<std::tuple<int, bool, bool>> {
+class PlannedSteps : public testing::TestWithParam<std::tuple<int, bool, bool, bool>> {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
            ("zv_run_plan_" + std::to_string(::getpid()) + "_" +
-            std::to_string(std::get<0>(GetParam())) + (std::get<1>(GetParam()) ? "c" : "p"));
+            std::to_string(std::get<0>(GetParam())) + (std::get<1>(GetParam()) ? "c" : "p") +
+            (std::get<3>(GetParam()) ? "k" : "s"));
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -305,14 +306,16 @@ class PlannedSteps : public testing::TestWithParam<std::tuple<int, bool, bool>> 
 };
 
 // Runs the model with and without a plan, step by step, from the start values
-// (computed first, or left to the first step as a caller may do).
+// (computed first, or left to the first step as a caller may do), with
+// auxiliaries computed at every stage or held for the step (classic).
 TEST_P(PlannedSteps, TakeTheStepsOfTheFullEvaluation) {
-  const auto [index, checked, start_values] = GetParam();
+  const auto [index, checked, start_values, classic] = GetParam();
   const ModelText& t = kModels[index];
   Session a(t, dir_), b(t, dir_);
   ASSERT_TRUE(a.loaded && b.loaded) << t.name;
   for (ZVDATA* zv : {&a.zv, &b.zv}) {
     zv->GRCHECK = checked;
+    zv->GCLASSIC = classic;
     RESETFUNCVALUES(zv->ACTMOD);
     RESETSUBST(zv->ACTMOD);
     if (start_values) CALCENDOGEN(*zv);
@@ -342,7 +345,7 @@ TEST_P(PlannedSteps, TakeTheStepsOfTheFullEvaluation) {
 
 INSTANTIATE_TEST_SUITE_P(Models, PlannedSteps,
                          testing::Combine(testing::Range(0, static_cast<int>(std::size(kModels))),
-                                          testing::Bool(), testing::Bool()));
+                                          testing::Bool(), testing::Bool(), testing::Bool()));
 
 // ---- Rows of the results table while no window shows them ----------------------
 

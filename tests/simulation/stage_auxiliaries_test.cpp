@@ -1,0 +1,141 @@
+// Functions and substitutions read by derivatives are computed at every stage of
+// an integration step, so a model that reads them is integrated to fourth order;
+// the classic rule holds them for the whole step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "common/test_model.h"
+#include "model/model_builder.h"
+#include "simulation/driver.h"
+#include "simulation/equation_groups.h"
+#include "simulation/model_commands.h"
+
+namespace zv {
+namespace {
+
+using testing_support::define_model;
+using testing_support::set_start;
+using testing_support::var;
+
+struct Options {
+  double tend = 1.0, tstep = 1.0, maxstep = 0.1, errlimit = 1e10;
+};
+
+// Runs the active model with steps fixed at maxstep (the error limit never
+// rejects one) and returns the final value of NAME.
+double final_value(ZVDATA& zv, const char* name, const Options& o, bool classic) {
+  INITSIMDESCR(zv.SDESCR);
+  zv.SDESCR.TSTART.DIG = 0.0;
+  zv.SDESCR.TEND.DIG = o.tend;
+  zv.SDESCR.TSTEP.DIG = o.tstep;
+  zv.SDESCR.MINSTEP.DIG = 0.0;
+  zv.SDESCR.MAXSTEP.DIG = o.maxstep;
+  zv.SDESCR.STEP.DIG = o.maxstep;
+  zv.SDESCR.ERRRANGE.DIG = o.errlimit;
+  zv.GRELATIV = false;
+  zv.GCLASSIC = classic;
+  RESETFUNCVALUES(zv.ACTMOD);
+  RESETSUBST(zv.ACTMOD);
+  EXPECT_EQ(CALCENDOGEN(zv), ERROK);
+  zv.SIMMODE = RUNNING;
+  EXPECT_EQ(MODSIMUL(zv), ERROK);
+  zv.SIMMODE = INACTIVE;
+  return zv.ACTMOD.MYVEC[var(zv, name)];
+}
+
+struct OrderCase {
+  const char* what;
+  std::initializer_list<const char*> equations;
+};
+
+// y' = -y, written so that the derivative reads an auxiliary; y(1) = exp(-1).
+const OrderCase kOrderCases[] = {
+    {"function", {"y. = f", "f = -y"}},
+    {"substitution", {"y. = s", "s: = -y"}},
+    {"nested functions", {"y. = g", "g = 2*f", "f = -y/2"}},
+    {"function of a substitution", {"y. = f", "f = 2*s", "s: = -y/2"}},
+};
+
+TEST(StageAuxiliaries, HalvingTheStepDividesTheErrorBySixteen) {
+  for (const OrderCase& c : kOrderCases) {
+    ZVDATA zv;
+    define_model(zv, c.equations);
+    set_start(zv, "y", 1.0);
+    const double exact = std::exp(-1.0);
+    const double e1 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.1}, false) - exact);
+    const double e2 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.05}, false) - exact);
+    EXPECT_LT(e1, 1e-6) << c.what;
+    EXPECT_NEAR(e1 / e2, 16.0, 3.0) << c.what;
+  }
+}
+
+TEST(StageAuxiliaries, ClassicRuleHoldsThemForTheStep) {
+  // Held for the step, the auxiliary makes the method first order: the error
+  // only halves with the step, and stays near 2 % at a step of 0.1.
+  for (const OrderCase& c : kOrderCases) {
+    ZVDATA zv;
+    define_model(zv, c.equations);
+    set_start(zv, "y", 1.0);
+    const double exact = std::exp(-1.0);
+    const double e1 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.1}, true) - exact);
+    const double e2 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.05}, true) - exact);
+    EXPECT_GT(e1, 1e-3) << c.what;
+    EXPECT_NEAR(e1 / e2, 2.0, 0.3) << c.what;
+  }
+}
+
+TEST(StageAuxiliaries, ModelsWithoutAuxiliariesInDerivativesAreUnchangedByTheSwitch) {
+  ZVDATA zv;
+  define_model(zv, {"x. = -k*x + y", "y. = x - y", "f = x*y"});
+  set_start(zv, "x", 1.0);
+  set_start(zv, "k", 0.3);
+  const Options o{5.0, 1.0, 0.25, 1e-7};
+  const double modern = final_value(zv, "x", o, false);
+  const double classic = final_value(zv, "x", o, true);
+  EXPECT_EQ(modern, classic);
+}
+
+TEST(StageAuxiliaries, RecordedSubstitutionsKeepTheirStepEndValues) {
+  // The stages compute the substitution in their own vector; the state carries the
+  // value computed for the end of the step from its start, as before.
+  ZVDATA zv;
+  define_model(zv, {"x. = s", "s: = acttime"});
+  const Options o{1.0, 1.0, 0.5, 1e10};
+  final_value(zv, "x", o, false);
+  EXPECT_EQ(zv.ACTMOD.MYVEC[var(zv, "s")], 1.0);
+  // x' = t integrated exactly by a fourth-order method.
+  EXPECT_NEAR(zv.ACTMOD.MYVEC[var(zv, "x")], 0.5, 1e-15);
+}
+
+// The quick start's example against a reference solution (classical Runge-Kutta
+// at steps of 1e-4 and 2e-4 with Richardson extrapolation; the two agree to 1e-13).
+TEST(StageAuxiliaries, PredatorPreyAgreesWithTheReferenceSolution) {
+  struct Point {
+    double t, prey;
+  };
+  const Point kReference[] = {
+      {5.0, 0.0241752738855706}, {10.0, 1.12264615507652}, {50.0, 0.0748407206277886}};
+  for (const Point& p : kReference) {
+    ZVDATA zv;
+    const LoadOutcome out =
+        load_model_command(zv, std::string(ZV_TEST_DATA_DIR) + "/../../examples/predator_prey.MOD");
+    ASSERT_EQ(out.code, ERROK);
+    zv.SDESCR.TEND.DIG = p.t;
+    zv.SDESCR.ERRRANGE.DIG = 1e-8;
+    zv.SDESCR.MINSTEP.DIG = 1e-9;
+    zv.SDESCR.STEP.DIG = 1e-3;
+    RESETFUNCVALUES(zv.ACTMOD);
+    RESETSUBST(zv.ACTMOD);
+    ASSERT_EQ(CALCENDOGEN(zv), ERROK);
+    zv.SIMMODE = RUNNING;
+    ASSERT_EQ(MODSIMUL(zv), ERROK);
+    const double prey = zv.ACTMOD.MYVEC[var(zv, "prey")];
+    EXPECT_NEAR(prey / p.prey, 1.0, 1e-5) << "t = " << p.t;
+  }
+}
+
+}  // namespace
+}  // namespace zv
