@@ -404,6 +404,8 @@ void CALCDELTAFUNC(ZVDATA& zv, SVECTORTYPE& IV, SVECTORTYPE& RV) {
 MSGCODE CALCENDOGEN(ZVDATA& zv) {
   zv.GISSTARTVAL = true;
   zv.MATHERR = ERROK;
+  // A code left by an earlier run would stop every evaluation below.
+  zv.GERROR = ERROK;
   zv.SYSAT = static_cast<long double>(zv.SDESCR.TSTART.DIG);
   zv.SYSDT = 0.0L;
   MODDESCR& m = *zv.GMOD;
@@ -411,10 +413,11 @@ MSGCODE CALCENDOGEN(ZVDATA& zv) {
   for (int i = m.NOFDGL; i < end; ++i) {
     if (GOON(zv) && !m.VDESCR[i].YETDONE) start_value_of(zv, m, i);
   }
-  // A missing equation stops the loop through GERROR alone; keep that code.
-  if (zv.MATHERR != ERROK) zv.GERROR = zv.MATHERR;
+  // MATHERR carries an arithmetic error; a missing equation (93) sets only GERROR.
+  const MSGCODE code = zv.MATHERR != ERROK ? zv.MATHERR : zv.GERROR;
+  zv.GERROR = code;
   zv.GISSTARTVAL = false;
-  return zv.GERROR;
+  return code;
 }
 
 }  // namespace zv

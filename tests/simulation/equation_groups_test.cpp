@@ -151,6 +151,15 @@ TEST(Calcendogen, CycleKeepsTheVariableTheCycleCheckNamed) {
   EXPECT_EQ(zv.GRESNAME, "[f1]");
 }
 
+TEST(Calcendogen, CodeLeftByAnEarlierRunDoesNotStopIt) {
+  ZVDATA zv;
+  HandModel hm(zv, {{"f", VFUNC, "2", 0.0}});
+  zv.GERROR = MATDIVBYZERO;  // as a run that ended with an error leaves it
+  EXPECT_EQ(CALCENDOGEN(zv), ERROK);
+  EXPECT_EQ(zv.GERROR, ERROK);
+  EXPECT_EQ(hm.model().SVECTOR[hm.at("f")], 2.0);
+}
+
 TEST(Calcendogen, MissingEquationIsReported) {
   ZVDATA zv;
   HandModel hm(zv, {{"f", VFUNC, "1"}});
