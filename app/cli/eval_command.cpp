@@ -1,6 +1,8 @@
 // zorvek eval 'TEXT' [NAME=VALUE ...]: compiles TEXT as the right-hand side of an
 // equation of an empty model, gives the named parameters their values (all others
 // 0.0) and prints the value of one evaluation, or the error it raised.
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,6 @@
 
 namespace zv::cli {
 namespace {
-
-constexpr const char* kUsage = "usage: zorvek eval 'TEXT' [NAME=VALUE ...]\n";
 
 // One NAME=VALUE argument, the name already in the core's single-byte form.
 struct Assignment {
@@ -75,7 +75,8 @@ int compile(ZVDATA& zv, const std::string& text, CSPTRTYPE csp, std::ostream& ou
   DGLSTYPE postfix;
   zv.GERROR = ERROK;
   const std::int16_t pos = MAKERPN(zv.GERROR, text, postfix);
-  if (pos > 0) return report_failure(zv, zv.GERROR, syntax_position_text(zv.LANGUAGE, pos), out, err, pos);
+  if (pos > 0)
+    return report_failure(zv, zv.GERROR, syntax_position_text(zv.LANGUAGE, pos), out, err, pos);
   INTERP(zv, postfix, csp);
   if (zv.GERROR == ERROK) return 0;
   const std::string addinfo = zv.GERROR == ERRVALTOOBIG ? zv.GRESNAME.str() : std::string();
@@ -114,15 +115,16 @@ int run_eval(const std::string& text, const std::vector<Assignment>& values, std
   return status;
 }
 
-}  // namespace
+// What `eval` reads from its command line.
+struct EvalArguments {
+  std::string text;
+  std::vector<std::string> values;
+};
 
-int cmd_eval(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.empty()) {
-    err << kUsage;
-    return 2;
-  }
-  const std::string text = utf8_to_latin1(args[0]);
-  if (latin1_to_utf8(text) != args[0]) {
+// Checks the arguments and evaluates; usage errors exit 2.
+int run_eval_command(const EvalArguments& a, std::ostream& out, std::ostream& err) {
+  const std::string text = utf8_to_latin1(a.text);
+  if (latin1_to_utf8(text) != a.text) {
     err << "zorvek eval: TEXT holds characters that a formula cannot hold\n";
     return 2;
   }
@@ -130,14 +132,24 @@ int cmd_eval(const Args& args, std::ostream& out, std::ostream& err) {
     err << "zorvek eval: TEXT is longer than 255 characters\n";
     return 2;
   }
-  std::vector<Assignment> values(args.size() - 1);
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (!read_assignment(args[i], values[i - 1], err)) {
-      err << kUsage;
-      return 2;
-    }
-  }
+  std::vector<Assignment> values(a.values.size());
+  for (std::size_t i = 0; i < a.values.size(); ++i)
+    if (!read_assignment(a.values[i], values[i], err)) return 2;
   return run_eval(text, values, out, err);
+}
+
+}  // namespace
+
+Subcommand add_eval_command(CLI::App& program) {
+  auto a = std::make_shared<EvalArguments>();
+  CLI::App* cmd = program.add_subcommand("eval", "evaluate a formula once and print its value");
+  cmd->add_option("TEXT", a->text, "the right-hand side of an equation, e.g. 'k*(1-x)'")
+      ->required();
+  cmd->add_option("NAME=VALUE", a->values,
+                  "values of the formula's names, dtime, acttime and\n"
+                  "sysSTEP included; all others are 0");
+  return {cmd,
+          [a](std::ostream& out, std::ostream& err) { return run_eval_command(*a, out, err); }};
 }
 
 }  // namespace zv::cli

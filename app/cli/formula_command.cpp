@@ -1,5 +1,7 @@
 // zorvek formula 'TEXT': compiles TEXT as the right-hand side of an equation of
 // an empty model and prints its postfix text, or the error the compiler found.
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <string>
 
 #include "cli/commands.h"
@@ -12,8 +14,6 @@
 
 namespace zv::cli {
 namespace {
-
-constexpr const char* kUsage = "usage: zorvek formula 'TEXT'\n";
 
 // Prints the failure: its code (and position) on out, the message line on err.
 int report_failure(ZVDATA& zv, std::int16_t pos, std::ostream& out, std::ostream& err) {
@@ -60,15 +60,10 @@ int compile_formula(ZVDATA& zv, const DGLSTYPE& text, std::ostream& out, std::os
   return status;
 }
 
-}  // namespace
-
-int cmd_formula(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << kUsage;
-    return 2;
-  }
-  const std::string text = utf8_to_latin1(args[0]);
-  if (latin1_to_utf8(text) != args[0]) {
+// Compiles TYPED (UTF-8) in a fresh session and prints the outcome.
+int run_formula(const std::string& typed, std::ostream& out, std::ostream& err) {
+  const std::string text = utf8_to_latin1(typed);
+  if (latin1_to_utf8(text) != typed) {
     err << "zorvek formula: TEXT holds characters that a formula cannot hold\n";
     return 2;
   }
@@ -86,6 +81,16 @@ int cmd_formula(const Args& args, std::ostream& out, std::ostream& err) {
   zv.GMOD = &zv.ACTMOD;
   PUTMODDESCR(zv.HEAP, zv.DPTR);
   return status;
+}
+
+}  // namespace
+
+Subcommand add_formula_command(CLI::App& program) {
+  auto text = std::make_shared<std::string>();
+  CLI::App* cmd = program.add_subcommand("formula", "compile a formula and print its postfix form");
+  cmd->add_option("TEXT", *text, "the right-hand side of an equation, e.g. 'k*(1-x)'")->required();
+  return {cmd,
+          [text](std::ostream& out, std::ostream& err) { return run_formula(*text, out, err); }};
 }
 
 }  // namespace zv::cli

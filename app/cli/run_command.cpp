@@ -1,117 +1,41 @@
 // zorvek run / check / report: the main job without a window. A model file is
 // loaded as the Load command does, run as the Start command does, and its charts
 // written in one of the export formats.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
+#include "cli/run_options.h"
 #include "model/model_builder.h"
 #include "model/model_report.h"
-#include "simulation/model_commands.h"
 #include "simulation/run_commands.h"
 #include "support/display_strings.h"
+#include "support/numbers.h"
 #include "support/random_values.h"
+#include "support/text_encoding.h"
 
 namespace zv::cli {
 namespace {
 
-constexpr const char* kRunUsage =
-    "usage: zorvek run MODEL.MOD [--out FILE] [--format csv|excel|tsp|ascii|mdf]\n"
-    "                  [--decimal-comma] [--no-names] [--seed N] [--lang en|de]\n"
-    "                  [--no-range-check] [--absolute-error] [--max-runs N]\n";
-
-struct RunOptions {
-  std::string model;
+// What `run` reads from its command line: the run options and where the charts go.
+struct RunCommandOptions {
+  RunSettings run;
   std::optional<std::string> out;
   std::string format = "csv";
   bool decimal_comma = false;
   bool names = true;
-  std::optional<std::uint64_t> seed;
-  LANGUAGETYPE language = ENGLISH;
-  bool range_check = true;
-  bool relative_error = true;
-  int max_runs = 1000;
 };
-
-bool parse_number(const std::string& text, std::uint64_t& value) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  try {
-    value = std::stoull(text);
-  } catch (...) {
-    return false;
-  }
-  return true;
-}
-
-bool parse_language(const std::string& text, LANGUAGETYPE& language) {
-  if (text == "en") language = ENGLISH;
-  else if (text == "de") language = GERMAN;
-  else return false;
-  return true;
-}
-
-// Reads the options of `run`; false (with a message on err) for a usage error.
-bool parse_run_options(const Args& args, RunOptions& o, std::ostream& err) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool has_value = i + 1 < args.size();
-    std::uint64_t n = 0;
-    if (a == "--out" && has_value) {
-      o.out = args[++i];
-    } else if (a == "--format" && has_value) {
-      o.format = args[++i];
-      if (o.format != "csv" && o.format != "excel" && o.format != "tsp" && o.format != "ascii" &&
-          o.format != "mdf") {
-        err << "zorvek run: unknown format '" << o.format << "'\n";
-        return false;
-      }
-    } else if (a == "--decimal-comma") {
-      o.decimal_comma = true;
-    } else if (a == "--no-names") {
-      o.names = false;
-    } else if (a == "--seed" && has_value && parse_number(args[i + 1], n)) {
-      o.seed = n;
-      ++i;
-    } else if (a == "--lang" && has_value && parse_language(args[i + 1], o.language)) {
-      ++i;
-    } else if (a == "--no-range-check") {
-      o.range_check = false;
-    } else if (a == "--absolute-error") {
-      o.relative_error = false;
-    } else if (a == "--max-runs" && has_value && parse_number(args[i + 1], n) && n > 0 &&
-               n <= 1000000) {
-      o.max_runs = static_cast<int>(n);
-      ++i;
-    } else if (!a.empty() && a[0] != '-' && o.model.empty()) {
-      o.model = a;
-    } else {
-      err << "zorvek run: unexpected argument '" << a << "'\n";
-      return false;
-    }
-  }
-  if (o.model.empty()) return false;
-  if (o.format == "tsp" && !o.out) {
-    err << "zorvek run: the tsp format writes two files and needs --out\n";
-    return false;
-  }
-  return true;
-}
-
-// Loads PATH into a fresh session; prints the refusal and returns false.
-bool load(ZVDATA& zv, const std::string& path, std::ostream& err) {
-  const LoadOutcome lo = load_model_command(zv, path);
-  if (lo.code != ERROK) print_message(err, zv, lo.code, lo.addinfo.view(), lo.level);
-  return lo.loaded;
-}
 
 // Every chart of the store, in chain order.
 std::int16_t all_charts(const ChartStore& cs, TPARRAY& sel) {
@@ -121,13 +45,17 @@ std::int16_t all_charts(const ChartStore& cs, TPARRAY& sel) {
 }
 
 // Writes the selection in one of the four export formats to FILE.
-MSGCODE export_to_file(const RunOptions& o, const ChartExportOptions& opt, const std::string& file,
-                       const TPARRAY& sel, std::int16_t n) {
+MSGCODE export_to_file(const RunCommandOptions& o, const ChartExportOptions& opt,
+                       const std::string& file, const TPARRAY& sel, std::int16_t n) {
   MSGCODE code = ERROK;
-  if (o.format == "excel") CHARTTOFILEEXCEL(opt, code, file, sel, n);
-  else if (o.format == "tsp") CHARTTOFILETSP(opt, code, file, sel, n);
-  else if (o.format == "ascii") CHARTTOFILEASCII(opt, code, file, sel, n);
-  else if (o.format == "mdf") CHARTTOFILEMDF(opt, code, file, sel, n);
+  if (o.format == "excel")
+    CHARTTOFILEEXCEL(opt, code, file, sel, n);
+  else if (o.format == "tsp")
+    CHARTTOFILETSP(opt, code, file, sel, n);
+  else if (o.format == "ascii")
+    CHARTTOFILEASCII(opt, code, file, sel, n);
+  else if (o.format == "mdf")
+    CHARTTOFILEMDF(opt, code, file, sel, n);
   return code;
 }
 
@@ -140,7 +68,7 @@ bool copy_to(const std::filesystem::path& file, std::ostream& out) {
 }
 
 // Writes the charts as the options ask; returns the export's code.
-MSGCODE write_charts(ZVDATA& zv, const RunOptions& o, std::ostream& out) {
+MSGCODE write_charts(ZVDATA& zv, const RunCommandOptions& o, std::ostream& out) {
   TPARRAY sel{};
   const std::int16_t n = all_charts(zv.CHARTS, sel);
   if (o.format == "csv") {
@@ -161,48 +89,87 @@ MSGCODE write_charts(ZVDATA& zv, const RunOptions& o, std::ostream& out) {
   return code;
 }
 
-void apply_switches(ZVDATA& zv, const RunOptions& o) {
-  zv.LANGUAGE = o.language;
-  zv.GRCHECK = o.range_check;
-  zv.GRELATIV = o.relative_error;
-  if (o.seed) seed_random(zv, *o.seed);
-}
-
 // The one-line summary of `check`.
 std::string summary(const ZVDATA& zv) {
   const MODDESCR& m = zv.ACTMOD;
   const int params = m.NOFVAR - m.equation_count();
   std::ostringstream s;
   s << zv.MODELNAME.view() << ": " << m.equation_count() << " equations, " << m.NOFVAR
-    << " variables (" << m.NOFDGL << " differential, " << m.NOFFUNC << " functions, "
-    << m.NOFSUBST << " substitutions, " << m.NOFDIFF << " difference, " << params
-    << " parameters), " << HOWMUCHCONDS(m) << " conditions, " << HOWMUCHVAL(m)
-    << " value changes, " << HOWMUCHDGLCHANGE(m) << " equation changes";
+    << " variables (" << m.NOFDGL << " differential, " << m.NOFFUNC << " functions, " << m.NOFSUBST
+    << " substitutions, " << m.NOFDIFF << " difference, " << params << " parameters), "
+    << HOWMUCHCONDS(m) << " conditions, " << HOWMUCHVAL(m) << " value changes, "
+    << HOWMUCHDGLCHANGE(m) << " equation changes";
   return s.str();
 }
 
-}  // namespace
+// The kind of a variable, as the summary of `check` counts them.
+std::string_view kind_word(VTYPETYPE kind) {
+  switch (kind) {
+    case VDGL:
+      return "differential";
+    case VFUNC:
+      return "function";
+    case VSUBST:
+      return "substitution";
+    case VDIFF:
+      return "difference";
+    case VPAR:
+      return "parameter";
+  }
+  return "?";
+}
 
-int cmd_run(const Args& args, std::ostream& out, std::ostream& err) {
-  RunOptions o;
-  if (!parse_run_options(args, o, err)) {
-    err << kRunUsage;
+// Variable I's start value as the start values dialog shows it.
+std::string start_value_shown(const ZVDATA& zv, int i) {
+  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[i];
+  if (zv.LDESCR.ON && zv.LDESCR.REF == i) return PLOOPSTR(zv.LDESCR).str();
+  if (v.VATTR == ARAND && v.RANDPTR) return RANDSTR(v.RANDPTR).str();
+  if (v.VTYPE == VFUNC || v.VTYPE == VSUBST) return "endogen";
+  if (v.VSTART.EXPO) return STRIP(PREPDIGSTR(v.VSTART.DIG, 8).view()).str();
+  return STRIP(DIGSTR(v.VSTART).view()).str();
+}
+
+// TEXT (single-byte) padded with blanks to WIDTH characters, as terminal text.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return latin1_to_utf8(s);
+}
+
+// Every variable in the order of the file's start values: number, name, kind, value.
+void print_values(const ZVDATA& zv, std::ostream& out) {
+  const MODDESCR& m = zv.ACTMOD;
+  std::size_t name_width = 4;
+  for (int i = 0; i < m.NOFVAR; ++i)
+    name_width = std::max(name_width, m.VDESCR[i].NAME.view().size());
+  out << "NR  " << padded("NAME", name_width) << "  " << padded("KIND", 12) << "  VALUE\n";
+  for (int i = 0; i < m.NOFVAR; ++i) {
+    const std::string nr = std::to_string(i);
+    out << std::string(nr.size() < 2 ? 2 - nr.size() : 0, ' ') << nr << "  "
+        << padded(m.VDESCR[i].NAME.view(), name_width) << "  "
+        << padded(kind_word(m.VDESCR[i].VTYPE), 12) << "  "
+        << latin1_to_utf8(start_value_shown(zv, i)) << "\n";
+  }
+}
+
+// Loads, runs and writes the charts as `run` does; the exit status.
+int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.format == "tsp" && !o.out) {
+    err << "zorvek run: the tsp format writes two files and needs --out\n";
     return 2;
   }
   ZVDATA zv;
   BatchHost host(err);
   zv.HOST = &host;
-  INITSIMDESCR(zv.SDESCR);
-  apply_switches(zv, o);
-  if (!load(zv, o.model, err)) return 2;
-  if (zv.GNOSIMUL) return 2;  // its policy message is already out: no simulation is offered
+  if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
 
-  const RunReport r = run_start_command(zv, RunLimits{o.max_runs});
+  const RunReport r = run_start_command(zv, RunLimits{o.run.max_runs});
   print_message(err, zv, r.code, r.addinfo.view(), r.level);
   if (r.limit_reached) {
     err << "zorvek run: stopped after " << r.runs
         << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
   }
+  if (o.run.stats) print_run_stats(zv.GSTATS, err);
   const MSGCODE code = write_charts(zv, o, out);
   if (code != ERROK) {
     print_message(err, zv, code, "", SEVERE);
@@ -211,36 +178,72 @@ int cmd_run(const Args& args, std::ostream& out, std::ostream& err) {
   return (r.err != ERROK || r.limit_reached) ? 1 : 0;
 }
 
-int cmd_check(const Args& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: zorvek check MODEL.MOD\n";
-    return 2;
+// A fresh batch session whose messages go to err.
+struct BatchSession {
+  explicit BatchSession(std::ostream& err) : host(err) {
+    zv.HOST = &host;
+    INITSIMDESCR(zv.SDESCR);
   }
   ZVDATA zv;
-  BatchHost host(err);
-  zv.HOST = &host;
-  INITSIMDESCR(zv.SDESCR);
-  if (!load(zv, args[0], err) || zv.GNOSIMUL) return 1;
-  out << summary(zv) << "\n";
-  return 0;
+  BatchHost host;
+};
+
+}  // namespace
+
+Subcommand add_run_command(CLI::App& program) {
+  auto o = std::make_shared<RunCommandOptions>();
+  CLI::App* cmd =
+      program.add_subcommand("run", "run a model and write its charts (csv on standard output)");
+  add_run_options(*cmd, o->run);
+  cmd->add_option_function<std::string>(
+         "--out", [o](const std::string& v) { o->out = v; }, "write the charts to FILE")
+      ->type_name("FILE");
+  cmd->add_option("--format", o->format, "export format (default csv)")
+      ->check(CLI::IsMember({"csv", "excel", "tsp", "ascii", "mdf"}).description(""))
+      ->type_name("csv|excel|tsp|ascii|mdf");
+  cmd->add_flag("--decimal-comma", o->decimal_comma, "decimal comma in the export formats");
+  cmd->add_flag_callback(
+      "--no-names", [o] { o->names = false; }, "no variable names in the export formats");
+  return {cmd, [o](std::ostream& out, std::ostream& err) { return run_model(*o, out, err); }};
 }
 
-int cmd_report(const Args& args, std::ostream&, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "usage: zorvek report MODEL.MOD OUT.DOC\n";
-    return 2;
-  }
-  ZVDATA zv;
-  BatchHost host(err);
-  zv.HOST = &host;
-  INITSIMDESCR(zv.SDESCR);
-  if (!load(zv, args[0], err)) return 1;
-  WRITEMODEL(zv, args[1]);
-  if (zv.GERROR != ERROK) {
-    print_message(err, zv, zv.GERROR, "", SEVERE);
-    return 1;
-  }
-  return 0;
+Subcommand add_check_command(CLI::App& program) {
+  struct CheckOptions {
+    std::string model;
+    bool values = false;
+  };
+  auto o = std::make_shared<CheckOptions>();
+  CLI::App* cmd = program.add_subcommand("check", "load and check a model, print a summary");
+  cmd->add_option("MODEL", o->model, "the model file")->required()->type_name("MODEL.MOD");
+  cmd->add_flag("--values", o->values,
+                "list every variable with its kind and start value, in the file's order");
+  return {cmd, [o](std::ostream& out, std::ostream& err) {
+            BatchSession s(err);
+            if (!load_batch_model(s.zv, o->model, err) || s.zv.GNOSIMUL) return 1;
+            out << summary(s.zv) << "\n";
+            if (o->values) print_values(s.zv, out);
+            return 0;
+          }};
+}
+
+Subcommand add_report_command(CLI::App& program) {
+  struct ReportOptions {
+    std::string model, report;
+  };
+  auto o = std::make_shared<ReportOptions>();
+  CLI::App* cmd = program.add_subcommand("report", "write the model report");
+  cmd->add_option("MODEL", o->model, "the model file")->required()->type_name("MODEL.MOD");
+  cmd->add_option("OUT", o->report, "the report file")->required()->type_name("OUT.DOC");
+  return {cmd, [o](std::ostream&, std::ostream& err) {
+            BatchSession s(err);
+            if (!load_batch_model(s.zv, o->model, err)) return 1;
+            WRITEMODEL(s.zv, o->report);
+            if (s.zv.GERROR != ERROK) {
+              print_message(err, s.zv, s.zv.GERROR, "", SEVERE);
+              return 1;
+            }
+            return 0;
+          }};
 }
 
 }  // namespace zv::cli

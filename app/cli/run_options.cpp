@@ -1,0 +1,229 @@
+#include "cli/run_options.h"
+
+#include <CLI/CLI.hpp>
+#include <string_view>
+
+#include "cli/batch_host.h"
+#include "model/model_builder.h"
+#include "model/stack_reader.h"
+#include "simulation/model_commands.h"
+#include "simulation/run_options.h"
+#include "support/messages.h"
+#include "support/numbers.h"
+#include "support/random_values.h"
+#include "support/text_encoding.h"
+
+namespace zv::cli {
+namespace {
+
+constexpr const char* kRunGroup = "Run options (this run only; the file is not changed)";
+
+// The simulation options a command line can set, with the dialog's slots.
+struct TimeOption {
+  const char* flag;
+  const char* value_name;
+  const char* help;
+  DIGDOUBLE SIMDESCRTYPE::*slot;
+};
+constexpr TimeOption kTimeOptions[] = {
+    {"--start", "T", "start time", &SIMDESCRTYPE::TSTART},
+    {"--end", "T", "end time", &SIMDESCRTYPE::TEND},
+    {"--record", "DT", "recording interval", &SIMDESCRTYPE::TSTEP},
+    {"--min-step", "H", "smallest step", &SIMDESCRTYPE::MINSTEP},
+    {"--max-step", "H", "largest step", &SIMDESCRTYPE::MAXSTEP},
+    {"--step", "H", "first step", &SIMDESCRTYPE::STEP},
+    {"--error-limit", "E", "error limit of a step", &SIMDESCRTYPE::ERRRANGE},
+};
+
+// Whole numbers as typed digits only: no sign, no blanks, no hexadecimal.
+CLI::Validator digits() {
+  return CLI::Validator(
+      [](std::string& v) {
+        return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
+                   ? std::string()
+                   : "'" + v + "' is not a whole number";
+      },
+      "");
+}
+
+CLI::Validator assignment() {
+  return CLI::Validator(
+      [](std::string& v) {
+        const std::size_t eq = v.find('=');
+        return eq != std::string::npos && eq > 0 ? std::string() : "'" + v + "' is not NAME=VALUE";
+      },
+      "");
+}
+
+void add_time_options(CLI::App& cmd, RunSettings& s) {
+  for (const TimeOption& o : kTimeOptions) {
+    cmd.add_option_function<std::string>(
+           o.flag,
+           [&s, &o](const std::string& v) {
+             s.times.push_back({o.flag, o.slot, v});
+           },
+           o.help)
+        ->type_name(o.value_name)
+        ->group(kRunGroup);
+  }
+}
+
+void add_switches(CLI::App& cmd, RunSettings& s) {
+  cmd.add_option_function<std::uint64_t>(
+         "--seed", [&s](const std::uint64_t& v) { s.seed = v; },
+         "seed of the random values, for a repeatable run")
+      ->check(digits())
+      ->type_name("N")
+      ->group(kRunGroup);
+  cmd.add_option_function<std::string>(
+         "--lang", [&s](const std::string& v) { s.language = v == "de" ? GERMAN : ENGLISH; },
+         "language of the messages (default en)")
+      ->check(CLI::IsMember({"en", "de"}).description(""))
+      ->type_name("en|de")
+      ->group(kRunGroup);
+  cmd.add_flag_callback(
+         "--no-range-check", [&s] { s.range_check = false; }, "no range check of the values")
+      ->group(kRunGroup);
+  cmd.add_flag_callback(
+         "--absolute-error", [&s] { s.relative_error = false; },
+         "the error limit is absolute, not relative")
+      ->group(kRunGroup);
+  cmd.add_flag("--classic-integration", s.classic_integration,
+               "functions and substitutions held through a step,\n"
+               "as older results were made")
+      ->group(kRunGroup);
+  cmd.add_flag("--classic-end-time", s.classic_end_time,
+               "the last step may end past the end time,\n"
+               "as older results were made")
+      ->group(kRunGroup);
+  cmd.add_option("--max-runs", s.max_runs, "stop a loop or repetition after N runs (default 1000)")
+      ->check(digits())
+      ->check(CLI::Range(1, 1000000).description(""))
+      ->type_name("N")
+      ->group(kRunGroup);
+  cmd.add_flag("--stats", s.stats, "figures of the last run on standard error")->group(kRunGroup);
+}
+
+// "zorvek run: WHAT: " and the system's message line.
+void option_fault(ZVDATA& zv, const RunSettings& s, const std::string& what, MSGCODE code,
+                  std::string_view addinfo, std::ostream& err) {
+  err << "zorvek " << s.command << ": " << what << ": ";
+  print_message(err, zv, code, addinfo, SEVERE);
+}
+
+// Reads the typed simulation options over the file's and checks them as the
+// options dialog does; false after the message.
+bool apply_times(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  if (s.times.empty()) return true;
+  SIMDESCRTYPE scratch = zv.SDESCR;
+  for (const TimeOptionValue& t : s.times) {
+    if (const MSGCODE res = read_typed_value(t.text, scratch.*t.slot); res != ERROK) {
+      option_fault(zv, s, t.flag, res, "  " + t.text, err);
+      return false;
+    }
+  }
+  if (const MSGCODE code = check_sim_options(scratch); code != ERROK) {
+    err << "zorvek " << s.command << ": ";
+    print_message(err, zv, code, "", SEVERE);
+    return false;
+  }
+  zv.SDESCR = scratch;
+  return true;
+}
+
+// One --set NAME=VALUE, split and in the core's single-byte form.
+struct StartValue {
+  std::string typed;  // as given, for messages
+  std::string name, value;
+  bool loop = false;
+};
+
+StartValue split_assignment(const std::string& typed) {
+  const std::size_t eq = typed.find('=');
+  StartValue v{typed, utf8_to_latin1(typed.substr(0, eq)), utf8_to_latin1(typed.substr(eq + 1))};
+  v.loop = without_blanks(v.value).starts_with('[');
+  return v;
+}
+
+// Gives the named variables their values; the loop texts last, so that a loop can
+// move to another variable once the old one has its number. False after the message.
+bool apply_start_values(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  std::vector<std::pair<std::int16_t, StartValue>> values;
+  for (const std::string& typed : s.sets) {
+    StartValue v = split_assignment(typed);
+    std::int16_t idx = 0;
+    if (!LOOKVAR(zv.ACTMOD, v.name, idx)) {
+      err << "zorvek " << s.command << ": --set " << typed << ": "
+          << terminal_text(MAKEERROR(zv.LANGUAGE, IFVARNOTFOUND).view()) << " ["
+          << latin1_to_utf8(v.name) << "]\n";
+      return false;
+    }
+    values.emplace_back(idx, std::move(v));
+  }
+  for (const bool loops : {false, true}) {
+    for (const auto& [idx, v] : values) {
+      if (v.loop != loops) continue;
+      const StartValueOutcome r = set_start_value(zv, zv.ACTMOD, idx, v.value);
+      if (r.code != ERROK) {
+        option_fault(zv, s, "--set " + v.typed, r.code, r.addinfo, err);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void add_run_options(CLI::App& cmd, RunSettings& s) {
+  s.command = cmd.get_name();
+  cmd.add_option("MODEL", s.model, "the model file")->required()->type_name("MODEL.MOD");
+  add_time_options(cmd, s);
+  cmd.add_option("--set", s.sets,
+                 "start value of variable NAME: a number, a loop\n"
+                 "[start&end]step or a random value; repeatable")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false)
+      ->check(assignment())
+      ->group(kRunGroup);
+  add_switches(cmd, s);
+}
+
+void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
+  zv.LANGUAGE = s.language;
+  zv.GRCHECK = s.range_check;
+  zv.GRELATIV = s.relative_error;
+  zv.GCLASSIC = s.classic_integration;
+  zv.GCLASSICEND = s.classic_end_time;
+  if (s.seed) seed_random(zv, *s.seed);
+}
+
+int apply_run_options(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  return apply_times(zv, s, err) && apply_start_values(zv, s, err) ? 0 : 2;
+}
+
+int prepare_batch_run(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  INITSIMDESCR(zv.SDESCR);
+  apply_session_switches(zv, s);
+  if (!load_batch_model(zv, s.model, err)) return 2;
+  if (zv.GNOSIMUL) return 2;  // its policy message is already out: no simulation is offered
+  return apply_run_options(zv, s, err);
+}
+
+bool load_batch_model(ZVDATA& zv, const std::string& path, std::ostream& err) {
+  const LoadOutcome lo = load_model_command(zv, path);
+  if (lo.code != ERROK) print_message(err, zv, lo.code, lo.addinfo.view(), lo.level);
+  return lo.loaded;
+}
+
+void print_run_stats(const RunStats& st, std::ostream& err) {
+  err << "steps: " << st.steps << "\n"
+      << "rejected: " << st.rejected << "\n"
+      << "evaluations: " << st.evaluations << "\n"
+      << "min_step: " << shortest_text(st.min_step) << "\n"
+      << "max_step: " << shortest_text(st.max_step) << "\n"
+      << "min_step_hits: " << st.min_step_hits << "\n"
+      << "seconds: " << shortest_text(st.seconds) << "\n";
+}
+
+}  // namespace zv::cli
