@@ -23,6 +23,15 @@ MSGCODE start_values(ZVDATA& zv) {
   return CALCENDOGEN(zv);
 }
 
+// Clears what the previous run left for its caller to read: its error code would
+// stop every evaluation of the next run, its special statement would decide about a
+// run that never read it.
+void forget_last_run(ZVDATA& zv) {
+  zv.GERROR = ERROK;
+  zv.MATHERR = ERROK;
+  zv.GSPECIAL = NOTHING;
+}
+
 bool limit_reached(const RunLimits& limits, RunReport& report) {
   if (limits.max_runs <= 0 || report.runs < limits.max_runs) return false;
   report.limit_reached = true;
@@ -72,6 +81,7 @@ MSGCODE SIMULATEMODEL(ZVDATA& zv, const RunLimits& limits, RunReport& report) {
   do {
     again = false;
     if (limit_reached(limits, report)) break;
+    forget_last_run(zv);
     // A start value that cannot be computed ends the command instead of running
     // from values that were never set.
     err = start_values(zv);

@@ -61,7 +61,8 @@ TEST(RunCommand, ChartsAgreeWithAnalyticSolutions) {
   Result r = run({"run", kData + "decay.MOD"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(parse_csv(r.out)[0], (std::vector<std::string>{"time", "x:0"}));
-  expect_solution(r.out, 1, [](double t) { return std::exp(-0.5 * t); }, 1e-5, 11);
+  expect_solution(
+      r.out, 1, [](double t) { return std::exp(-0.5 * t); }, 1e-5, 11);
 
   r = run({"run", kData + "logistic.MOD"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -70,8 +71,10 @@ TEST(RunCommand, ChartsAgreeWithAnalyticSolutions) {
 
   r = run({"run", kData + "oscillator.MOD", "--absolute-error"});
   ASSERT_EQ(r.status, 0) << r.err;
-  expect_solution(r.out, 1, [](double t) { return std::cos(2 * t); }, 1e-4, 11);
-  expect_solution(r.out, 2, [](double t) { return -2 * std::sin(2 * t); }, 1e-4, 11);
+  expect_solution(
+      r.out, 1, [](double t) { return std::cos(2 * t); }, 1e-4, 11);
+  expect_solution(
+      r.out, 2, [](double t) { return -2 * std::sin(2 * t); }, 1e-4, 11);
 }
 
 TEST(RunCommand, ReportsTheEndOnStandardError) {
@@ -141,6 +144,51 @@ TEST(RunCommand, ExportFormatsGoToFileOrStandardOutput) {
   r = run({"run", kData + "decay.MOD", "--format", "tsp", "--out", (dir / "decay").string()});
   EXPECT_EQ(r.status, 0) << r.err;
   std::filesystem::remove_all(dir);
+}
+
+// The names of the charts a run wrote, from the header row of its CSV.
+std::vector<std::string> chart_names(const std::string& csv) {
+  std::vector<std::string> header = parse_csv(csv).at(0);
+  header.erase(header.begin());  // the time column
+  return header;
+}
+
+// A parameter loop over p = 1, 2, 3 whose run with p = 2 ends with error 60 at t = 2
+// after a skip statement: the loop goes on, and only the skipped run's charts may go.
+TEST(RunCommand, SkipStatementLetsTheLoopGoOnAfterAFailedRun) {
+  struct Case {
+    const char* model;
+    std::vector<std::string> charts;
+  };
+  const Case cases[] = {
+      {"loop_skip_chart.MOD", {"x:0", "f:0", "x:1", "f:1", "x:2", "f:2"}},
+      {"loop_skip_no_chart.MOD", {"x:0", "f:0", "x:2", "f:2"}},
+  };
+  for (const Case& c : cases) {
+    const Result r = run({"run", kData + c.model});
+    // The last run succeeded, so the command reports a normal end.
+    EXPECT_EQ(r.status, 0) << c.model << "\n" << r.err;
+    EXPECT_EQ(chart_names(r.out), c.charts) << c.model;
+  }
+}
+
+TEST(RunCommand, RepeatStatementRepeatsFailedRunsUpToTheRunLimit) {
+  const Result r = run({"run", kData + "repeat_after_error.MOD", "--max-runs", "3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("stopped after 3 runs"), std::string::npos) << r.err;
+  EXPECT_EQ(chart_names(r.out),
+            (std::vector<std::string>{"x:0", "f:0", "x:1", "f:1", "x:2", "f:2"}));
+}
+
+// The skip statement of one run does not excuse a later loop value whose start
+// values fail: the loop ends there with that error.
+TEST(RunCommand, StartValueFailureInALoopEndsItDespiteAnEarlierSkip) {
+  const Result r = run({"run", kData + "loop_start_value_error.MOD"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Math Error 60 : Division by Zero, while calculating [f] !"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(chart_names(r.out), (std::vector<std::string>{"x:0", "f:0"}));
 }
 
 TEST(RunCommand, SeedMakesRandomRunsRepeatable) {
