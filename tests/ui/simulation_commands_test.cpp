@@ -11,6 +11,7 @@
 #include "../common/test_model.h"
 #include "frame_fixture.h"
 #include "model/model_builder.h"
+#include "simulation/model_commands.h"
 #include "ui/command_ids.h"
 #include "ui/menu_state.h"
 #include "ui/simulation_dialogs.h"
@@ -62,6 +63,22 @@ class SimulationCommandTest : public testing::FrameTest {
   }
 
   const std::string& last_box() const { return hp.message_boxes().back().text; }
+
+  // Loads a model file of the test data as the Load command does, and shows it.
+  void open_file(const std::string& name) {
+    const LoadOutcome lo = load_model_command(zv, std::string(ZV_TEST_DATA_DIR) + "/cli/" + name);
+    ASSERT_TRUE(lo.loaded) << name;
+    start_frame();
+    MODELACTIV(frame.ui(), zv);
+    frame.CHECKMENUITEMS();
+  }
+
+  // The names of all charts, in chain order.
+  std::vector<std::string> chart_names() const {
+    std::vector<std::string> out;
+    for (TABPTRTYPE t = zv.CHARTS.TABANKER; t; t = t->NEXT) out.emplace_back(t->NAME.view());
+    return out;
+  }
 
   std::vector<std::shared_ptr<std::function<void()>>> keep_;
 };
@@ -290,6 +307,32 @@ TEST_F(SimulationCommandTest, ArithmeticErrorIsReportedWithTheName) {
   EXPECT_EQ(hp.message_boxes()[0].icon, platform::MessageIcon::STOP);
   EXPECT_EQ(zv.GERROR, ERROK);
   EXPECT_TRUE(hp.item_enabled(SI_GO));
+}
+
+// A loop over p = 1, 2, 3 whose run with p = 2 ends with error 60 after a skip
+// statement: the loop goes on, and only the skipped run's charts may go.
+TEST_F(SimulationCommandTest, SkipStatementLetsTheLoopGoOnAfterAFailedRun) {
+  open_file("loop_skip_no_chart.MOD");
+  hp.choose_menu(SI_GO);
+  EXPECT_EQ(chart_names(), (std::vector<std::string>{"x:0", "f:0", "x:2", "f:2"}));
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_THAT(last_box(), HasSubstr("Simulation End\r\rDuration : "));
+  EXPECT_EQ(zv.GERROR, ERROK);
+}
+
+// A repeat statement repeats a run that ended with an error until the user halts.
+TEST_F(SimulationCommandTest, RepeatStatementRepeatsFailedRunsUntilHalt) {
+  open_file("repeat_after_error.MOD");
+  during_run([&] {
+    if (zv.SDESCR.SCOUNT < 3) return false;
+    EXPECT_TRUE(hp.choose_menu(RU_STOP));
+    return true;
+  });
+  hp.choose_menu(SI_GO);
+  EXPECT_EQ(zv.SDESCR.SCOUNT, 3);
+  EXPECT_EQ(chart_names(), (std::vector<std::string>{"x:0", "f:0", "x:1", "f:1", "x:2", "f:2"}));
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_THAT(last_box(), HasSubstr("Simulation End, user interrupt\r\rDuration : "));
 }
 
 TEST_F(SimulationCommandTest, ChangeValueDuringTheRunContinuesFromTheNewValue) {
