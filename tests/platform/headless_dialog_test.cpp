@@ -215,6 +215,28 @@ TEST(HeadlessPlatformDialogs, ScriptForAnotherTemplateIsNotApplied) {
   EXPECT_EQ(hp.script_mismatches()[0], "NEW MODEL != ECHO");
 }
 
+TEST(HeadlessPlatformDialogs, ScriptFaultsNameMismatchesAndEveryUnusedScript) {
+  HeadlessPlatform hp;
+  EchoProc proc;
+  EXPECT_TRUE(hp.script_faults().empty());
+  hp.on_dialog("ECHO", [](HeadlessDialog& d) { d.press_escape(); });
+  hp.run_dialog(echo_template(), proc);
+  EXPECT_TRUE(hp.script_faults().empty());
+  hp.run_dialog(echo_template(), proc);  // no script: Escape, and no fault
+  EXPECT_TRUE(hp.script_faults().empty());
+  hp.on_dialog("NEW MODEL", [](HeadlessDialog&) {});
+  hp.run_dialog(echo_template(), proc);
+  hp.on_dialog("FILEIO", [](HeadlessDialog&) {});
+  hp.on_dialog([](HeadlessDialog&) {});
+  hp.answer_box(MessageAnswer::NO);
+  hp.answer_box(MessageAnswer::YES);
+  hp.show_message_box("used", "", MessageIcon::QUESTION, MessageButtons::YES_NO);
+  EXPECT_EQ(
+      hp.script_faults(),
+      (std::vector<std::string>{"script for NEW MODEL != ECHO", "unused script for FILEIO",
+                                "unused script for any dialog", "1 unused message box answer(s)"}));
+}
+
 // A dialog that opens another from its OK button, as the interrupt dialog opens
 // the value dialog: the nested one takes the next script.
 struct OuterProc : EchoProc {

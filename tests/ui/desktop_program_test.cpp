@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
+#include "temp_folder.h"
 #include "ui/command_ids.h"
 #include "ui/program_files.h"
 
@@ -22,11 +23,8 @@ class InFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("zv_desktop_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = testing::unique_temp_folder("zv_desktop_");
+    ASSERT_FALSE(dir_.empty());
     fs::current_path(dir_);
   }
   void TearDown() override {

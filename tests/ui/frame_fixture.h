@@ -18,6 +18,9 @@ namespace zv::ui::testing {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override { zv.HOST = &hp; }
+  // Every script a test set up must have run on the dialog it named; a check
+  // inside a script that never ran would otherwise pass unseen.
+  void TearDown() override { EXPECT_EQ(hp.script_faults(), std::vector<std::string>{}); }
 
   // The frame comes up the way the program brings it up.
   void start_frame() { ASSERT_TRUE(frame.SETUPWINDOW()); }

@@ -52,7 +52,11 @@ class ListWindowTest : public ::testing::Test {
     zv.HOST = &hp;
     ASSERT_TRUE(frame.SETUPWINDOW());
   }
-  void TearDown() override { hp.close_window(hp.frame_window()); }
+  void TearDown() override {
+    hp.close_window(hp.frame_window());
+    // A check inside a script that never ran would otherwise pass unseen.
+    EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
+  }
 
   // The window of kind c, NO_WINDOW when it is not shown.
   platform::WindowId window(CHILDTYPE c) {

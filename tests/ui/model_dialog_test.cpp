@@ -21,7 +21,10 @@ class ModelDialogTest : public ::testing::Test {
     ASSERT_TRUE(begin_model_build(zv, false));
     zv.NEWMODFLG = true;
   }
-  void TearDown() override { discard_built_model(zv); }
+  void TearDown() override {
+    discard_built_model(zv);
+    EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
+  }
 
   // Runs the dialog with `script`; returns its end code.
   int run(std::function<void(HeadlessDialog&)> script) {

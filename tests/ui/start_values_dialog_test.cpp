@@ -26,7 +26,10 @@ class StartValuesTest : public ::testing::Test {
     ASSERT_EQ(zv.DPTR->VDESCR[1].NAME.str(), "f");
     ASSERT_EQ(zv.DPTR->VDESCR[2].NAME.str(), "k");
   }
-  void TearDown() override { discard_built_model(zv); }
+  void TearDown() override {
+    discard_built_model(zv);
+    EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
+  }
 
   bool run(std::function<void(HeadlessDialog&)> script) {
     hp.on_dialog("START VALUES", std::move(script));

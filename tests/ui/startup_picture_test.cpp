@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
+#include "temp_folder.h"
 
 namespace zv::ui {
 namespace {
@@ -21,10 +22,8 @@ namespace fs = std::filesystem;
 class CurveFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zv_curve_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    dir_ = testing::unique_temp_folder("zv_curve_");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string write(const std::string& text) {

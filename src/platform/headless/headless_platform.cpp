@@ -261,6 +261,17 @@ bool HeadlessPlatform::run_due_tasks() {
   return !due.empty();
 }
 
+std::vector<std::string> HeadlessPlatform::script_faults() const {
+  std::vector<std::string> out;
+  for (const std::string& m : mismatches_) out.push_back("script for " + m);
+  for (const PendingScript& p : dialog_scripts_)
+    out.push_back("unused script for " +
+                  (p.template_name.empty() ? "any dialog" : p.template_name));
+  if (!box_scripts_.empty())
+    out.push_back(std::to_string(box_scripts_.size()) + " unused message box answer(s)");
+  return out;
+}
+
 void HeadlessPlatform::answer_box(MessageAnswer answer) {
   box_scripts_.push_back([answer](const MessageRecord&) { return answer; });
 }

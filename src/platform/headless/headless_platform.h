@@ -153,6 +153,10 @@ class HeadlessPlatform : public Platform {
   const std::vector<std::string>& script_mismatches() const { return mismatches_; }
   std::size_t pending_dialog_scripts() const { return dialog_scripts_.size(); }
   std::size_t pending_box_scripts() const { return box_scripts_.size(); }
+  // Everything the scripts did not do as written: a dialog script that waited for
+  // another template, dialog scripts and box answers never used. Empty when every
+  // script ran where it was meant to; tests check it when they end.
+  std::vector<std::string> script_faults() const;
   CursorShape cursor() const { return cursor_; }
   int beeps() const { return beeps_; }
   int pumps() const { return pumps_; }
