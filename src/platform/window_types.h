@@ -43,7 +43,7 @@ struct FrameDesc {
 };
 
 enum class MessageIcon : std::uint8_t { NONE, INFORMATION, STOP, EXCLAMATION, QUESTION };
-enum class MessageButtons : std::uint8_t { OK, YES_NO_CANCEL };
+enum class MessageButtons : std::uint8_t { OK, YES_NO_CANCEL, YES_NO };
 // The answer numbers of the window system: 0 means the box could not be shown.
 enum class MessageAnswer : int { NONE = 0, OK = 1, CANCEL = 2, YES = 6, NO = 7 };
 

@@ -19,9 +19,38 @@ using platform::Notification;
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+bool same_letters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// `path` (a name without extension) with `ext`: an existing file of that name
+// whose extension differs only in letter case ("pred.MOD" for "*.mod") is the
+// one meant; otherwise a new name with the extension as the pattern writes it.
+std::string with_extension(const std::string& path, const std::string& ext) {
+  const fs::path wanted(path);
+  const std::string stem = wanted.filename().string();
+  std::error_code ec;
+  if (fs::is_regular_file(path + ext, ec)) return path + ext;
+  fs::directory_iterator it(wanted.parent_path(), fs::directory_options::skip_permission_denied,
+                            ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind_ec;
+    if (name.size() == stem.size() + ext.size() && name.compare(0, stem.size(), stem) == 0 &&
+        same_letters(std::string_view(name).substr(stem.size()), ext) &&
+        it->is_regular_file(kind_ec))
+      return (wanted.parent_path() / name).string();
+  }
+  return path + ext;
+}
+
+// Whether a and b name the same existing file.
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(fs::path(a), fs::path(b), ec) && !ec;
 }
 
 // `typed` as a full path: relative to the current folder, "." and ".." resolved.
@@ -148,11 +177,16 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
       if (UPDATELISTBOXES(dlg)) return;
       GPATHNAME = as_file;
     }
-    if (GETEXTENSION(GPATHNAME).empty()) GPATHNAME += lower(GEXTENSION);
+    if (GETEXTENSION(GPATHNAME).empty() && !has_wildcard(GEXTENSION))
+      GPATHNAME = with_extension(GPATHNAME, GEXTENSION);
     // A file in a folder that does not exist cannot be read or written.
     const fs::path parent = fs::path(GPATHNAME).parent_path();
     if (!fs::is_directory(parent, ec) || GPATHNAME.size() > FNAMELENGTH) {
       refuse(dlg);
+      return;
+    }
+    if (!may_write(GPATHNAME)) {
+      SELECTFILENAME(dlg);
       return;
     }
     GFILEPATH = GPATHNAME;
@@ -161,6 +195,21 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
   }
   if (folder_named) GPATHNAME += GFILESPEC;
   if (!UPDATELISTBOXES(dlg)) refuse(dlg);
+}
+
+void FILEDIALOG::ask_before_replacing(platform::Platform& platform, std::string own_file) {
+  replace_question_ = &platform;
+  own_file_ = std::move(own_file);
+}
+
+bool FILEDIALOG::may_write(const std::string& path) {
+  std::error_code ec;
+  if (!replace_question_ || !fs::exists(path, ec) || same_file(path, own_file_)) return true;
+  std::string question = path;
+  question +=
+      zv_.LANGUAGE == GERMAN ? " existiert bereits. Ersetzen?" : " already exists. Replace it?";
+  return show_box(zv_, *replace_question_, question, caption_, platform::MessageIcon::QUESTION,
+                  platform::MessageButtons::YES_NO) == platform::MessageAnswer::YES;
 }
 
 void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
@@ -201,6 +250,11 @@ void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
 std::optional<std::string> DOMODIO(ZVDATA& zv, platform::Platform& platform,
                                    std::string_view pattern, IOMODETYPE mode) {
   FILEDIALOG proc(zv, std::string(pattern), std::string(file_dialog_caption(zv.LANGUAGE, mode)));
+  // Saving onto another file than the model's own replaces it: the user says so first.
+  if (mode == MODSAVE)
+    proc.ask_before_replacing(platform, std::string(zv.MODELNAME.view()));
+  else if (mode == MODWRITE || mode == CHARTSAVE)
+    proc.ask_before_replacing(platform, {});
   if (run_modal_dialog(zv, platform, file_dialog_template(), proc) != 1) return std::nullopt;
   return proc.chosen();
 }

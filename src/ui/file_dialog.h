@@ -38,6 +38,9 @@ class FILEDIALOG : public platform::DialogProcedure {
   void initialise(platform::DialogHandle& dlg) override;
   void command(platform::DialogHandle& dlg, int id, platform::Notification what) override;
   const std::string& chosen() const { return GFILEPATH; }
+  // Before OK takes an existing file other than `own_file`, a question on
+  // `platform` asks whether to replace it; No leaves the dialog open.
+  void ask_before_replacing(platform::Platform& platform, std::string own_file);
 
  private:
   void UPDATEFILENAME(platform::DialogHandle& dlg);
@@ -46,13 +49,17 @@ class FILEDIALOG : public platform::DialogProcedure {
   void ok(platform::DialogHandle& dlg);
   // Beeps and gives the name back to the user to correct.
   void refuse(platform::DialogHandle& dlg);
+  // False when the user would rather not replace the existing file `path`.
+  bool may_write(const std::string& path);
 
   ZVDATA& zv_;
   std::string GFILEPATH;  // in: the start pattern; out: the chosen path
   std::string caption_;
-  std::string GPATHNAME;   // the path being edited
-  std::string GEXTENSION;  // default extension from the start pattern
-  std::string GFILESPEC;   // current pattern or name without folder
+  std::string GPATHNAME;                            // the path being edited
+  std::string GEXTENSION;                           // default extension from the start pattern
+  std::string GFILESPEC;                            // current pattern or name without folder
+  platform::Platform* replace_question_ = nullptr;  // set: ask before replacing a file
+  std::string own_file_;                            // replaced without a question
 };
 
 // Runs the file dialog on `pattern` for `mode`; the chosen full path, or nothing

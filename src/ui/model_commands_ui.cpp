@@ -139,7 +139,11 @@ void load_model_file(TMAIN& frame, const std::string& path, bool from_recent) {
   const FILENAMETYPE name_before = zv.MODELNAME;
   const LoadOutcome out = load_model_command(zv, path);
   if (!out.loaded) {
-    if (out.code != ERROK) DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
+    // A file that is not there is named, so the user sees which name was looked for.
+    if (out.code == ERRNOFILE && out.addinfo.empty())
+      DOMESSAGE(zv, out.code, path, out.level);
+    else if (out.code != ERROK)
+      DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
     // A file whose start values do not compute was not taken: the model that
     // stays active keeps its own name, so Save cannot overwrite that file with it.
     if (zv.MODELNAME.view() != NEWMODELNAME) zv.MODELNAME = name_before;
@@ -245,10 +249,15 @@ void TMAIN::MMODSAVEAS() {
   if (!ask_with_politics(zv_, platform_)) return;
   const auto path = DOMODIO(zv_, platform_, "*.MOD", MODSAVE);
   if (!path) return;
+  const FILENAMETYPE name_before = zv_.MODELNAME;
   zv_.MODELNAME = *path;
   RECTIFY();
   SAVEMODEL(zv_.MODELNAME);
-  if (!report_file_error(zv_)) return;
+  if (!report_file_error(zv_)) {
+    // The model keeps the name of the file that holds it, not of one never written.
+    zv_.MODELNAME = name_before;
+    return;
+  }
   zv_.PCOND = PUNDEFINED;
   UPDATEHEADER();
 }

@@ -1,4 +1,4 @@
-// The frame's title: the fixed first part and the model file in lower case.
+// The frame's title: the fixed first part and the model file as it is named.
 #pragma once
 
 #include <string>
@@ -6,10 +6,8 @@
 
 namespace zv::ui {
 
-// Lower case of one Windows-1252 character, accented capitals included.
-char ansi_lower(char c);
-
-// GHEADER + " - [" + MODELNAME in lower case, cut at its first NUL, + "]".
+// GHEADER + " - [" + MODELNAME cut at its first NUL + "]". The name keeps its
+// letter case: on a case-sensitive file system another case names another file.
 std::string window_title(std::string_view GHEADER, std::string_view MODELNAME);
 
 }  // namespace zv::ui

@@ -42,7 +42,10 @@ class ChartCommandTest : public testing::FrameTest {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    FrameTest::TearDown();
+  }
 
   void run() { ASSERT_TRUE(hp.choose_menu(SI_GO)); }
 
@@ -103,16 +106,29 @@ TEST_F(ChartCommandTest, SaveWritesTheChosenChartsInTheChosenFormat) {
   EXPECT_EQ(zv.CHARTOPT.CHARTIOMODE, CHASCII);
 }
 
-TEST_F(ChartCommandTest, EveryFormatWritesItsFile) {
+TEST_F(ChartCommandTest, EveryFormatWritesItsFileKnownByItsOpeningBytes) {
   run();
+  // With the comma as delimiter the text format parts from the Excel one, which
+  // always separates by tabs.
+  set_delim_comma(zv.CHARTOPT, true);
   struct Case {
     int box;
     const char* pattern;
-    const char* name;
+    const char* typed;
+    const char* written;  // the file whose opening is checked
+    std::string opening;
   };
-  for (const Case& c : {Case{SAV_EXCEL, "*.xls", "a.xls"}, Case{SAV_TSP, "*.h", "b.dat"},
-                        Case{SAV_ASCII, "*.txt", "c.txt"}, Case{SAV_MDF, "*.mdf", "d.mdf"}}) {
-    const std::filesystem::path file = dir_ / c.name;
+  const Case cases[] = {
+      {SAV_EXCEL, "*.xls", "a.xls", "a.xls", "x:0\ty:0\t\r\n\t\t\r\n 0,00000000000000E+0000\t"},
+      {SAV_TSP, "*.h", "b.dat", "b.H",
+       "1,   2,  11,2,1,1,0,0,1,\"##### \",0\r\n1,  11\r\nX:0\r\nY:0\r\n"},
+      {SAV_TSP, "*.h", "b.dat", "b", " 0.00000000000000E+0000\r\n"},
+      {SAV_ASCII, "*.txt", "c.txt", "c.txt", "x:0,y:0,\r\n,,\r\n"},
+      {SAV_MDF, "*.mdf", "d.mdf", "d.mdf", "ZORVEK1.6 /A/L/C=   2/D=09            10x:0\t\t"},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path file = dir_ / c.typed;
+    std::filesystem::remove(dir_ / c.written);
     hp.on_dialog("CHARTS", [&](HeadlessDialog& d) {
       d.click(c.box);
       d.select(CH_LIST, 0);
@@ -125,15 +141,38 @@ TEST_F(ChartCommandTest, EveryFormatWritesItsFile) {
       d.click(platform::IDOK);
     });
     frame.CCHSAVE();
-    if (c.box == SAV_TSP) {
-      EXPECT_TRUE(std::filesystem::exists(dir_ / "b.H") || std::filesystem::exists(dir_ / "b.h"))
-          << c.name;
-    } else {
-      ASSERT_TRUE(std::filesystem::exists(file)) << c.name;
-      EXPECT_GT(std::filesystem::file_size(file), 0u) << c.name;
-    }
+    const std::string text = read(dir_ / c.written);
+    EXPECT_EQ(text.substr(0, c.opening.size()), c.opening) << c.written;
   }
   EXPECT_EQ(boxes(), 1u);
+}
+
+TEST_F(ChartCommandTest, ExportOntoAnExistingFileAsksFirst) {
+  run();
+  const std::filesystem::path file = dir_ / "keep.txt";
+  std::ofstream(file) << "keep me";
+  const auto save_answering = [&](platform::MessageAnswer answer) {
+    hp.on_dialog("CHARTS", [](HeadlessDialog& d) {
+      d.click(SAV_ASCII);
+      d.select(CH_LIST, 0);
+      d.click(SAV_OK);
+    });
+    hp.answer_box(answer);
+    hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+      d.type(FD_NAME, file.string());
+      d.click(platform::IDOK);
+      if (d.is_open()) d.press_escape();  // No: back in the dialog, the user gives up
+    });
+    frame.CCHSAVE();
+  };
+  save_answering(platform::MessageAnswer::NO);
+  ASSERT_EQ(boxes(), 2u);  // the run's report and the question
+  EXPECT_EQ(hp.message_boxes()[1].text, file.string() + " already exists. Replace it?");
+  EXPECT_EQ(hp.message_boxes()[1].caption, "Save Charts");
+  EXPECT_EQ(read(file), "keep me");
+  save_answering(platform::MessageAnswer::YES);
+  EXPECT_EQ(boxes(), 3u);
+  EXPECT_THAT(read(file), HasSubstr("x:0"));
 }
 
 TEST_F(ChartCommandTest, ExportFailureIsShownAndCleared) {

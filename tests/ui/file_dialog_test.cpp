@@ -35,6 +35,7 @@ class FileDialogTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(root_);
+    EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
   }
   std::optional<std::string> choose(std::function<void(HeadlessDialog&)> script,
                                     std::string_view pattern = "*.MOD") {
@@ -61,13 +62,37 @@ TEST_F(FileDialogTest, ListsMatchingFilesAndFoldersOfTheCurrentFolder) {
   EXPECT_EQ(*chosen, at("b.MOD"));
 }
 
-TEST_F(FileDialogTest, NameWithoutExtensionGetsThePatternsExtension) {
-  const auto chosen = choose([](HeadlessDialog& d) {
-    d.type(FD_NAME, "pred");
-    d.press_enter();
-  });
-  ASSERT_TRUE(chosen.has_value());
-  EXPECT_EQ(*chosen, at("pred.mod"));
+TEST_F(FileDialogTest, NameWithoutExtensionFindsTheFileInAnyCaseOrGetsThePatternsExtension) {
+  // The folder holds a.mod, b.MOD and notes.txt; and now these.
+  for (const char* f : {"Mixed.Mod", "both.mod", "both.MOD"}) std::ofstream(root_ / f) << "x";
+  struct Case {
+    const char* typed;
+    const char* pattern;
+    const char* chosen;
+  };
+  const Case cases[] = {
+      {"a", "*.MOD", "a.mod"},          // existing, extension in other case
+      {"b", "*.mod", "b.MOD"},          // the same the other way round
+      {"Mixed", "*.MOD", "Mixed.Mod"},  // the typed case of the name is kept
+      {"mixed", "*.MOD", "mixed.MOD"},  // another name: a new file
+      {"pred", "*.MOD", "pred.MOD"},    // new: the extension as the pattern writes it
+      {"pred", "*.xls", "pred.xls"},
+      {"notes", "*.TXT", "notes.txt"},
+      {"both", "*.mod", "both.mod"},  // two candidates: the pattern's own case first
+      {"both", "*.MOD", "both.MOD"},
+      {"a.MOD", "*.MOD", "a.MOD"},  // a typed extension stays as typed
+      {"pred", "*.*", "pred"},      // a pattern without an extension adds none
+  };
+  for (const Case& c : cases) {
+    const auto chosen = choose(
+        [&](HeadlessDialog& d) {
+          d.type(FD_NAME, c.typed);
+          d.press_enter();
+        },
+        c.pattern);
+    ASSERT_TRUE(chosen.has_value()) << c.typed;
+    EXPECT_EQ(*chosen, at(c.chosen)) << c.typed << " " << c.pattern;
+  }
 }
 
 TEST_F(FileDialogTest, TypedFolderIsEnteredKeepingThePattern) {
@@ -103,7 +128,7 @@ TEST_F(FileDialogTest, NameInAMissingFolderBeepsAndStaysAndEmptyNameDisablesOk) 
     d.click(IDOK);
   });
   ASSERT_TRUE(chosen.has_value());
-  EXPECT_EQ(*chosen, at("sub/new.mod"));
+  EXPECT_EQ(*chosen, at("sub/new.MOD"));
 }
 
 TEST_F(FileDialogTest, StartFolderThatDoesNotExistFallsBackToAllFiles) {

@@ -86,7 +86,7 @@ TEST_F(ModelCommandsTest, NewModelTypedByTheUserBecomesActiveWithItsMenus) {
   for (int id : {MO_CHANGE, MO_SAVE, MO_SAVEAS, MO_WRITE, CO_MOD, IF_COND, SI_GO})
     EXPECT_TRUE(hp.item_enabled(id)) << id;
   EXPECT_FALSE(hp.item_enabled(IF_VAL));
-  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [model.mod]");
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [MODEL.MOD]");
 }
 
 TEST_F(ModelCommandsTest, NewThenCancelKeepsTheOldModelButNamesItModelMod) {
@@ -161,8 +161,8 @@ TEST_F(ModelCommandsTest, StartValuesThatDoNotComputeReopenTheModelDialogAtTheEq
   hp.choose_menu(MO_NEW);
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(messages()[0].find("106 : "), std::string::npos) << messages()[0];
-  EXPECT_NE(messages()[0].find(", bei ["), std::string::npos) << messages()[0];
-  EXPECT_TRUE(reopened_at == 1 || reopened_at == 2) << reopened_at;
+  EXPECT_NE(messages()[0].find(", bei [a]"), std::string::npos) << messages()[0];
+  EXPECT_EQ(reopened_at, 1);  // at "a = b + 1", the equation of the variable named
   EXPECT_EQ(caption, "Change Model");
   EXPECT_FALSE(zv.ACTMOD.DEFINED);
   EXPECT_EQ(zv.DPTR, nullptr);
@@ -199,6 +199,7 @@ class ModelFilesTest : public ModelCommandsTest {
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(root_);
+    ModelCommandsTest::TearDown();
   }
   // The user types `name` into the next file dialog and presses OK.
   void script_file(std::string name) {
@@ -228,10 +229,10 @@ TEST_F(ModelFilesTest, DefineSaveLoadChangeSaveRoundTripThroughARealFile) {
   script_file("decay");
   ASSERT_TRUE(hp.choose_menu(MO_SAVE));
   EXPECT_EQ(hp.dialogs().back().caption, "Save Model");
-  EXPECT_EQ(zv.MODELNAME.str(), at("decay.mod"));
-  EXPECT_TRUE(fs::exists(root_ / "decay.mod"));
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.MOD"));
+  EXPECT_TRUE(fs::exists(root_ / "decay.MOD"));
   EXPECT_EQ(zv.PCOND, PUNDEFINED);
-  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("decay.mod") + "]");
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("decay.MOD") + "]");
 
   // Another model, unsaved; loading asks to save it, and No drops it.
   script_model({"y. = 1"});
@@ -241,7 +242,7 @@ TEST_F(ModelFilesTest, DefineSaveLoadChangeSaveRoundTripThroughARealFile) {
   hp.answer_box(MessageAnswer::NO);
   hp.on_dialog("FILEIO", [](HeadlessDialog& d) {
     EXPECT_EQ(d.caption(), "Load Model");
-    ASSERT_EQ(d.lines(FD_FILES), std::vector<std::string>{"decay.mod"});
+    ASSERT_EQ(d.lines(FD_FILES), std::vector<std::string>{"decay.MOD"});
     d.double_click(FD_FILES, 0);
   });
   ASSERT_TRUE(hp.choose_menu(MO_LOAD));
@@ -252,9 +253,9 @@ TEST_F(ModelFilesTest, DefineSaveLoadChangeSaveRoundTripThroughARealFile) {
   EXPECT_EQ(start_of("x"), 3.0);
   EXPECT_EQ(start_of("f"), 6.0);
   EXPECT_EQ(zv.PCOND, PUNDEFINED);
-  EXPECT_EQ(zv.MODELNAME.str(), at("decay.mod"));
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.MOD"));
   EXPECT_EQ(zv.GOLDMOD, 0);
-  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("decay.mod"));
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("decay.MOD"));
   EXPECT_TRUE(hp.item_enabled(SI_GO));
 
   // Change k, save under the same name without a dialog, load again.
@@ -271,7 +272,7 @@ TEST_F(ModelFilesTest, DefineSaveLoadChangeSaveRoundTripThroughARealFile) {
   hp.choose_menu(MO_SAVE);
   EXPECT_EQ(hp.dialogs().size(), dialogs);
   EXPECT_EQ(zv.PCOND, PUNDEFINED);
-  load("decay.mod");
+  load("decay.MOD");
   EXPECT_EQ(start_of("k"), 0.125);
   EXPECT_EQ(zv.GOLDMOD, 0);  // already listed: list unchanged
 }
@@ -347,11 +348,82 @@ TEST_F(ModelFilesTest, WriteProducesTheReportFile) {
     d.click(platform::IDOK);
   });
   hp.choose_menu(MO_WRITE);
-  ASSERT_TRUE(fs::exists(root_ / "report.doc"));
-  std::ifstream in(root_ / "report.doc");
+  ASSERT_TRUE(fs::exists(root_ / "report.DOC"));
+  std::ifstream in(root_ / "report.DOC");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("x. = -k*x"), std::string::npos);
   EXPECT_TRUE(messages().empty());
+}
+
+// The text of a file, or "" when it cannot be read.
+std::string file_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ModelFilesTest, SaveAsOntoAnotherExistingFileAsksAndNoGoesBackWithoutWriting) {
+  define_decay();
+  save_as("decay.MOD");
+  std::ofstream(root_ / "other.MOD") << "keep me";
+  // No: the dialog stays for another name; the user cancels it.
+  hp.answer_box(MessageAnswer::NO);
+  hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+    d.type(FD_NAME, "other");
+    d.click(platform::IDOK);
+    EXPECT_TRUE(d.is_open());
+    EXPECT_EQ(d.text(FD_NAME), "other");
+    d.click(platform::IDCANCEL);
+  });
+  hp.choose_menu(MO_SAVEAS);
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_EQ(hp.message_boxes()[0].text, at("other.MOD") + " already exists. Replace it?");
+  EXPECT_EQ(hp.message_boxes()[0].caption, "Save Model");
+  EXPECT_EQ(hp.message_boxes()[0].buttons, platform::MessageButtons::YES_NO);
+  EXPECT_EQ(file_text(root_ / "other.MOD"), "keep me");
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.MOD"));
+  // Yes replaces it.
+  hp.answer_box(MessageAnswer::YES);
+  save_as("other.MOD");
+  EXPECT_NE(file_text(root_ / "other.MOD").find("x. = -k*x"), std::string::npos);
+  // The model's own file is saved over without a question.
+  save_as("other.MOD");
+  EXPECT_EQ(hp.message_boxes().size(), 2u);
+}
+
+TEST_F(ModelFilesTest, ReportOntoAnExistingFileAsksFirstInGermanToo) {
+  zv.LANGUAGE = GERMAN;
+  define_decay();
+  std::ofstream(root_ / "report.DOC") << "keep me";
+  hp.answer_box(MessageAnswer::NO);
+  hp.on_dialog("FILEIO", [](HeadlessDialog& d) {
+    d.type(FD_NAME, "report");
+    d.click(platform::IDOK);
+    d.press_escape();
+  });
+  hp.choose_menu(MO_WRITE);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], at("report.DOC") + " existiert bereits. Ersetzen?");
+  EXPECT_EQ(file_text(root_ / "report.DOC"), "keep me");
+}
+
+TEST_F(ModelFilesTest, NameTypedWithoutExtensionLoadsTheFileAsItIsNamed) {
+  define_decay();
+  save_as("Decay.MOD");
+  fs::rename(root_ / "Decay.MOD", root_ / "Decay.mod");
+  load("Decay");
+  EXPECT_EQ(zv.MODELNAME.str(), at("Decay.mod"));
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("Decay.mod") + "]");
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("Decay.mod"));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ModelFilesTest, FileNotFoundNamesTheFileLookedFor) {
+  load("predator_prey");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find("101 : file not found " + at("predator_prey.MOD")),
+            std::string::npos)
+      << messages()[0];
+  EXPECT_FALSE(zv.ACTMOD.DEFINED);
 }
 
 TEST_F(ModelCommandsTest, CopyModelPutsTheModelTextOnTheClipboard) {

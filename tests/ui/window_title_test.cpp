@@ -7,28 +7,19 @@
 namespace zv::ui {
 namespace {
 
-TEST(WindowTitle, ModelFileInLowerCaseCutAtTheFirstNul) {
+TEST(WindowTitle, ModelFileAsNamedCutAtTheFirstNul) {
   struct Case {
     std::string name;
     std::string title;
   };
   const Case cases[] = {
-      {"C:\\MODELS\\PREDATOR.MOD", "Zorvek 1.6 - [c:\\models\\predator.mod]"},
-      {"MODEL.MOD", "Zorvek 1.6 - [model.mod]"},
+      {"/home/ann/models/PredatorPrey.MOD", "Zorvek 1.6 - [/home/ann/models/PredatorPrey.MOD]"},
+      {"MODEL.MOD", "Zorvek 1.6 - [MODEL.MOD]"},
       {"", "Zorvek 1.6 - []"},
-      {std::string("A.MOD\0JUNK", 10), "Zorvek 1.6 - [a.mod]"},
-      {"\xc4NDERUNG.MOD", "Zorvek 1.6 - [\xe4nderung.mod]"},  // Windows-1252 capitals too
+      {std::string("A.MOD\0JUNK", 10), "Zorvek 1.6 - [A.MOD]"},
+      {"\xc4NDERUNG.MOD", "Zorvek 1.6 - [\xc4NDERUNG.MOD]"},
   };
   for (const Case& c : cases) EXPECT_EQ(window_title("Zorvek 1.6", c.name), c.title);
-}
-
-TEST(WindowTitle, AnsiLowerKeepsWhatHasNoSmallForm) {
-  EXPECT_EQ(ansi_lower('\xd7'), '\xd7');  // multiplication sign
-  EXPECT_EQ(ansi_lower('\xdf'), '\xdf');  // sharp s
-  EXPECT_EQ(ansi_lower('\x8a'), '\x9a');  // S with caron
-  EXPECT_EQ(ansi_lower('\x9f'), '\xff');  // Y with diaeresis
-  EXPECT_EQ(ansi_lower('1'), '1');
-  EXPECT_EQ(ansi_lower('\xfc'), '\xfc');
 }
 
 }  // namespace

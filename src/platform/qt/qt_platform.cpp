@@ -301,6 +301,11 @@ MessageAnswer QtPlatform::show_message_box(std::string_view text, std::string_vi
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+  } else if (buttons == MessageButtons::YES_NO) {
+    // Asked before something is replaced: Enter and Escape both keep it.
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
   } else {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Yes);
