@@ -174,10 +174,14 @@ bool TMAIN::ask_to_save_model(std::string_view german) {
                platform::MessageButtons::YES_NO_CANCEL);
   if (answer == platform::MessageAnswer::NO) return true;
   if (answer != platform::MessageAnswer::YES) return false;  // Cancel, or no box at all
-  if (zv_.MODELNAME.view() == NEWMODELNAME)
+  if (zv_.MODELNAME.view() == NEWMODELNAME) {
+    // Save As shows its own failures; a model it did not write (cancelled, or
+    // the write failed) is still unsaved, so the command must not go on.
     command(MO_SAVEAS);
-  else
-    SAVEMODEL(zv_.MODELNAME);
+    zv_.GERROR = ERROK;
+    return zv_.PCOND != PMODIFIED;
+  }
+  SAVEMODEL(zv_.MODELNAME);
   if (zv_.GERROR != ERROK) {
     DOMESSAGE(zv_, zv_.GERROR, "", SEVERE);
     zv_.GERROR = ERROK;

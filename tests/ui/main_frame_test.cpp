@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "frame_fixture.h"
+#include "temp_folder.h"
 #include "ui/command_ids.h"
+#include "ui/file_dialog.h"
 #include "ui/main_menu.h"
 #include "ui/menu_state.h"
 
@@ -26,7 +28,6 @@ class RecordingMain : public TMAIN {
   std::vector<std::string> reached;
   std::vector<std::string> saved_as;
   MSGCODE save_fails_with = ERROK;
-  bool save_as_fails = false;
   int done_calls = 0;
 
 #define ZV_RECORD(NAME) \
@@ -73,10 +74,10 @@ class RecordingMain : public TMAIN {
   void MODELKERNEL() override {
     reached.push_back(zv().NEWMODFLG ? "MODELKERNEL new" : "MODELKERNEL change");
   }
-  // Save As runs its file dialog; here the user cancels it or a write fails.
+  // Save As runs for real, through its file dialog and SAVEMODEL below.
   void MMODSAVEAS() override {
     reached.push_back("MMODSAVEAS");
-    if (save_as_fails) zv().GERROR = ERRMODSPACE;
+    TMAIN::MMODSAVEAS();
   }
   void SAVEMODEL(const FILENAMETYPE& name) override {
     saved_as.push_back(name.str());
@@ -154,10 +155,10 @@ TEST(MainFrameRecent, NoRecentModelsMeansNoSeparator) {
   EXPECT_EQ(hp.menu_popups()[0].items.size(), 9u);
 }
 
-TEST_F(MainFrameTest, TitleShowsTheModelFileInLowerCase) {
-  zv.MODELNAME = "C:\\MODELS\\PREDATOR.MOD";
+TEST_F(MainFrameTest, TitleShowsTheModelFileAsNamed) {
+  zv.MODELNAME = "/home/ann/Models/PREDATOR.MOD";
   main.UPDATEHEADER();
-  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [c:\\models\\predator.mod]");
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [/home/ann/Models/PREDATOR.MOD]");
 }
 
 TEST_F(MainFrameTest, EveryCommandIdReachesItsHandler) {
@@ -221,12 +222,16 @@ TEST_F(MainFrameTest, UnmodifiedModelClosesWithoutAQuestion) {
   EXPECT_EQ(main.done_calls, 1);
 }
 
-TEST_F(MainFrameTest, ModifiedDefaultModelYesLeadsToSaveAsAndCancellingStillCloses) {
+TEST_F(MainFrameTest, ModifiedDefaultModelYesLeadsToSaveAsAndCancellingItKeepsTheProgramOpen) {
   modify_model("MODEL.MOD");
   bool modal_while_asking = false;
   hp.on_box([&](const platform::headless::MessageRecord&) {
     modal_while_asking = zv.GMODAL;
     return MessageAnswer::YES;
+  });
+  hp.on_dialog("FILEIO", [](platform::headless::HeadlessDialog& d) {
+    EXPECT_EQ(d.caption(), "Save Model");
+    d.click(platform::IDCANCEL);
   });
   hp.user_closes_frame();
   ASSERT_EQ(hp.message_boxes().size(), 1u);
@@ -239,8 +244,10 @@ TEST_F(MainFrameTest, ModifiedDefaultModelYesLeadsToSaveAsAndCancellingStillClos
   EXPECT_FALSE(zv.GMODAL);
   EXPECT_EQ(main.reached, std::vector<std::string>{"MMODSAVEAS"});
   EXPECT_TRUE(main.saved_as.empty());
-  EXPECT_FALSE(hp.frame_open());
-  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  EXPECT_TRUE(hp.frame_open());
+  EXPECT_EQ(main.done_calls, 0);
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
+  EXPECT_EQ(zv.MODELNAME.str(), "MODEL.MOD");
 }
 
 TEST_F(MainFrameTest, ModifiedNamedModelYesSavesUnderItsName) {
@@ -268,13 +275,24 @@ TEST_F(MainFrameTest, FailedSaveShowsTheErrorAndKeepsTheProgramOpen) {
   EXPECT_FALSE(zv.GMODAL);
 }
 
-TEST_F(MainFrameTest, FailedSaveAsKeepsTheProgramOpenToo) {
+TEST_F(MainFrameTest, FailedSaveAsKeepsTheProgramOpenAndTheModelItsName) {
   modify_model("MODEL.MOD");
-  main.save_as_fails = true;
+  main.save_fails_with = ERRMODSPACE;
+  const std::string target = (std::filesystem::temp_directory_path() / "zv_never.MOD").string();
   hp.answer_box(MessageAnswer::YES);
-  EXPECT_FALSE(main.CANCLOSE());
+  hp.on_dialog("FILEIO", [&](platform::headless::HeadlessDialog& d) {
+    d.type(FD_NAME, target);
+    d.click(platform::IDOK);
+  });
+  hp.user_closes_frame();
+  EXPECT_TRUE(hp.frame_open());
+  EXPECT_EQ(main.saved_as, std::vector<std::string>{target});
+  ASSERT_EQ(hp.message_boxes().size(), 2u);
+  EXPECT_NE(hp.message_boxes()[1].text.find("119"), std::string::npos)
+      << hp.message_boxes()[1].text;
   EXPECT_EQ(zv.GERROR, ERROK);
-  EXPECT_EQ(hp.message_boxes().size(), 2u);
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
+  EXPECT_EQ(zv.MODELNAME.str(), "MODEL.MOD");
 }
 
 TEST_F(MainFrameTest, CancelKeepsOpenAndNoClosesWithoutSaving) {
@@ -332,11 +350,31 @@ TEST_F(MainFrameTest, ExitCancelledLeavesEverythingAsItWas) {
 
 TEST_F(MainFrameTest, ExitYesOnTheDefaultNameRunsSaveAsThenCloses) {
   modify_model("MODEL.MOD");
+  const std::string target = (std::filesystem::temp_directory_path() / "zv_exit.MOD").string();
   hp.answer_box(MessageAnswer::YES);
+  hp.on_dialog("FILEIO", [&](platform::headless::HeadlessDialog& d) {
+    d.type(FD_NAME, target);
+    d.click(platform::IDOK);
+  });
   hp.choose_menu(MO_QUIT);
   EXPECT_EQ(main.reached, std::vector<std::string>{"MMODSAVEAS"});
+  EXPECT_EQ(main.saved_as, std::vector<std::string>{target});
   EXPECT_FALSE(hp.frame_open());
   EXPECT_EQ(hp.message_boxes().size(), 1u);
+}
+
+TEST_F(MainFrameTest, ExitYesOnTheDefaultNameWithSaveAsCancelledStaysOpen) {
+  modify_model("MODEL.MOD");
+  hp.answer_box(MessageAnswer::YES);
+  hp.on_dialog("FILEIO", [](platform::headless::HeadlessDialog& d) { d.press_escape(); });
+  hp.choose_menu(MO_QUIT);
+  EXPECT_EQ(main.reached, std::vector<std::string>{"MMODSAVEAS"});
+  EXPECT_TRUE(main.saved_as.empty());
+  EXPECT_TRUE(hp.frame_open());
+  EXPECT_FALSE(main.ui().GQUIT);
+  EXPECT_EQ(main.done_calls, 0);
+  EXPECT_EQ(zv.PCOND, PMODIFIED);
+  EXPECT_TRUE(zv.ACTMOD.DEFINED);
 }
 
 TEST_F(MainFrameTest, ExitDuringARunIsRefusedByTheCloseCheck) {
@@ -502,16 +540,16 @@ class CloseSavesTest : public testing::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zv_close_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = testing::unique_temp_folder("zv_close_");
+    ASSERT_FALSE(dir_.empty());
     start_frame();
     zv.ACTMOD.DEFINED = true;
     zv.PCOND = PMODIFIED;
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    FrameTest::TearDown();
+  }
   std::filesystem::path dir_;
 };
 
