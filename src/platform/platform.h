@@ -38,6 +38,8 @@ struct ToolWindowDesc {
   int client_w = 0, client_h = 0;
 };
 
+class PlotWindows;
+
 struct ScrollPosition {
   int x = 0, y = 0;  // in scroll units
 };
@@ -118,6 +120,9 @@ class Platform : public Host {
   // Makes what was drawn so far visible.
   virtual void flush_splash() = 0;
   virtual void close_splash() = 0;
+
+  // ---- Plot windows; nullptr when the backend draws no plots ----
+  virtual PlotWindows* plot_windows() { return nullptr; }
 
   // ---- Host: how the core reaches the user ----
   bool message_box(std::string_view title, std::string_view line, ERRLEVELTYPE level) override {

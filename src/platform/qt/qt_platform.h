@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/qt/qt_frame_window.h"
+#include "platform/qt/qt_plot_windows.h"
 #include "platform/qt/qt_splash_window.h"
 #include "platform/qt/qt_tool_window.h"
 
@@ -73,6 +74,10 @@ class QtPlatform : public Platform {
   void flush_splash() override;
   void close_splash() override;
 
+  // Plot windows live in the frame's document area beside the other documents.
+  PlotWindows* plot_windows() override { return &plots_; }
+  QtPlotWindows& plots() { return plots_; }
+
   void beep() override;
   void pump_messages() override;
   std::uint32_t tick_count() override;
@@ -110,6 +115,7 @@ class QtPlatform : public Platform {
   qint64 last_pump_ms_ = 0;
   bool hourglass_ = false;
   bool frame_closed_ = false;
+  QtPlotWindows plots_{[this]() -> QMdiArea* { return frame_ ? frame_->documents() : nullptr; }};
 };
 
 }  // namespace zv::platform::qt

@@ -1,0 +1,144 @@
+#include "platform/qt/qt_plot_figure.h"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/qt/qt_text.h"
+#include "support/safe_file.h"
+
+namespace zv::platform::qt {
+namespace {
+
+QVector<double> to_vector(const std::vector<double>& v) {
+  return QVector<double>(v.begin(), v.end());
+}
+
+QPen curve_pen(Rgb c) {
+  QPen pen(QColor(c.r, c.g, c.b));
+  pen.setWidthF(1.5);
+  return pen;
+}
+
+// One axis on its scale and range; log axes tick on the decades.
+void show_axis(QCPAxis& axis, const PlotAxis& a, bool log) {
+  log = log && a.log_possible;
+  const PlotRange& r = log ? a.logarithmic : a.linear;
+  axis.setLabel(to_qt(a.label));
+  if (log) {
+    axis.setScaleType(QCPAxis::stLogarithmic);
+    axis.setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+  } else {
+    axis.setScaleType(QCPAxis::stLinear);
+    QSharedPointer<QCPAxisTickerFixed> ticker(new QCPAxisTickerFixed);
+    ticker->setTickStep(r.step);
+    // Zoomed in or out, the fixed step would give too many or too few ticks:
+    // then it is scaled by powers of ten.
+    ticker->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+    axis.setTicker(ticker);
+  }
+  axis.setRange(r.lo, r.hi);
+}
+
+}  // namespace
+
+void show_curves(QCustomPlot& plot, const PlotFigure& figure) {
+  plot.clearPlottables();
+  for (const PlotCurve& c : figure.curves) {
+    if (figure.phase) {
+      // A phase curve may turn back on itself: points joined in time order.
+      auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
+      curve->setData(to_vector(c.x), to_vector(c.y));
+      curve->setPen(curve_pen(c.colour));
+      curve->setName(to_qt(c.name));
+    } else {
+      QCPGraph* graph = plot.addGraph();
+      graph->setData(to_vector(c.x), to_vector(c.y), true);
+      graph->setPen(curve_pen(c.colour));
+      graph->setName(to_qt(c.name));
+      graph->setAdaptiveSampling(true);
+    }
+  }
+  plot.legend->setVisible(!figure.curves.empty());
+  plot.legend->setBrush(QColor(255, 255, 255, 220));
+}
+
+void show_axes(QCustomPlot& plot, const PlotFigure& figure, bool log_x, bool log_y) {
+  show_axis(*plot.xAxis, figure.x, log_x);
+  show_axis(*plot.yAxis, figure.y, log_y);
+}
+
+void curves_over_axes(QCustomPlot& plot) {
+  QCPLayer* axes = plot.layer(QStringLiteral("axes"));
+  QCPLayer* main = plot.layer(QStringLiteral("main"));
+  if (axes && main && axes->index() > main->index())
+    plot.moveLayer(axes, main, QCustomPlot::limBelow);
+}
+
+void show_figure(QCustomPlot& plot, const PlotFigure& figure) {
+  curves_over_axes(plot);
+  show_curves(plot, figure);
+  show_axes(plot, figure, figure.x.log, figure.y.log);
+}
+
+QByteArray plot_bytes(QCustomPlot& plot, int width, int height, ImageFormat format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (format == ImageFormat::PNG) {
+    const QImage image = plot.toPixmap(width, height).toImage();
+    if (image.isNull() || !image.save(&buffer, "PNG")) return {};
+    return bytes;
+  }
+  // Vector formats: the plot paints itself onto the generator's painter.
+  if (format == ImageFormat::SVG) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    QCPPainter painter;
+    if (!painter.begin(&svg)) return {};
+    plot.toPainter(&painter, width, height);
+    painter.end();
+    return bytes;
+  }
+  QPdfWriter pdf(&buffer);
+  pdf.setResolution(96);
+  pdf.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Point));
+  pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+  QCPPainter painter;
+  if (!painter.begin(&pdf)) return {};
+  // Points are 72 to the inch, the writer 96: scale the pixel plot onto the page.
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  const double scale = pdf.width() / static_cast<double>(width);
+  painter.scale(scale, scale);
+  plot.toPainter(&painter, width, height);
+  painter.end();
+  return bytes;
+}
+
+bool write_file_safely(const QByteArray& bytes, const std::string& path, std::string& error) {
+  if (bytes.isEmpty()) {
+    error = "the plot could not be drawn";
+    return false;
+  }
+  SafeFileWriter file;
+  errno = 0;
+  if (!file.open(path)) {
+    error = errno ? std::strerror(errno) : "cannot create the file";
+    return false;
+  }
+  file.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  if (file.commit() != SafeCommit::DONE) {
+    error = errno ? std::strerror(errno) : "cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zv::platform::qt

@@ -1,0 +1,31 @@
+// A figure drawn with QCustomPlot: curves, legend and axes, and the image bytes
+// of a plot in PNG, SVG or PDF.
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+#include "platform/plot_figure.h"
+
+class QCustomPlot;
+
+namespace zv::platform::qt {
+
+// Axes end on the data's extremes as often as not: the curves are drawn over
+// the axis lines rather than under them.
+void curves_over_axes(QCustomPlot& plot);
+// Replaces what `plot` shows by `figure`'s curves and legend (axes untouched).
+void show_curves(QCustomPlot& plot, const PlotFigure& figure);
+// Sets both axes' scales and ranges: the figure's own, or its ranges on the
+// scales asked for.
+void show_axes(QCustomPlot& plot, const PlotFigure& figure, bool log_x, bool log_y);
+// Curves and axes as the figure has them.
+void show_figure(QCustomPlot& plot, const PlotFigure& figure);
+// The plot drawn at width x height pixels as an image file's bytes; empty when
+// it could not be drawn.
+QByteArray plot_bytes(QCustomPlot& plot, int width, int height, ImageFormat format);
+// Writes `bytes` to `path` through a temporary beside it; false with the
+// reason in `error`, the target untouched and no temporary left.
+bool write_file_safely(const QByteArray& bytes, const std::string& path, std::string& error);
+
+}  // namespace zv::platform::qt

@@ -1,0 +1,17 @@
+// Rendering a plot to a file with no window and no display, for the batch
+// program: a Qt application is made for the call when there is none, on the
+// offscreen platform unless QT_QPA_PLATFORM names another.
+#pragma once
+
+#include <string>
+
+#include "platform/plot_figure.h"
+
+namespace zv::platform::qt {
+
+// Draws `figure` at width x height pixels into `path` in `format`; false with
+// the reason in `error` (the target untouched, no temporary left).
+bool render_plot_offscreen(const PlotFigure& figure, int width, int height, const std::string& path,
+                           ImageFormat format, std::string& error);
+
+}  // namespace zv::platform::qt
