@@ -77,6 +77,7 @@ void check_policy_of_active(ZVDATA& zv, platform::Platform& platform) {
 // start-value dialogs; true when the result became the active model.
 bool edit_model(ZVDATA& zv, platform::Platform& platform) {
   const LOOPDESCR loop_before = zv.LDESCR;
+  const bool new_model = zv.NEWMODFLG;
   if (!begin_model_build(zv, !zv.NEWMODFLG)) {
     DOMESSAGE(zv, zv.GERROR, "", SEVERE);
     zv.GERROR = ERROK;
@@ -92,7 +93,13 @@ bool edit_model(ZVDATA& zv, platform::Platform& platform) {
       return false;
     }
     zv.MAGICIDX = 0;
-    DOSTARTVAL(zv, platform);
+    // Escape or the close box: a new model is not taken with values nobody typed,
+    // and the model that was active stays. A change keeps what was confirmed.
+    if (!DOSTARTVAL(zv, platform) && new_model) {
+      discard_built_model(zv);
+      zv.LDESCR = loop_before;
+      return false;
+    }
     if (!start_values_compute(zv)) {
       zv.MAGICIDX = equation_of_variable(*zv.DPTR, zv.GDGL);
       zv.NEWMODFLG = false;

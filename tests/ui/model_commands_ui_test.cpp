@@ -109,6 +109,57 @@ TEST_F(ModelCommandsTest, NewThenCancelKeepsTheOldModelButNamesItModelMod) {
   EXPECT_EQ(hp.dialogs().size(), 3u);  // no start-values dialog after Cancel
 }
 
+TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfANewModelKeepsTheOldModel) {
+  define_decay();
+  zv.PCOND = PUNDEFINED;
+  zv.LDESCR.ON = true;
+  zv.LDESCR.REF = 2;
+  script_model({"y. = a", "z = 2*y"});
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) {
+    d.type(SV_VALUE, "7");
+    d.click(SV_NEXT);  // y is stored, a is left to type
+    d.press_escape();
+  });
+  hp.choose_menu(MO_NEW);
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
+  EXPECT_EQ(zv.ACTMOD.DGLTAB[0].str(), "x. = -k*x");
+  EXPECT_EQ(start_of("x"), 3.0);
+  EXPECT_EQ(start_of("k"), 0.5);
+  EXPECT_TRUE(zv.LDESCR.ON);
+  EXPECT_EQ(zv.LDESCR.REF, 2);
+  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  EXPECT_EQ(zv.DPTR, nullptr);
+  EXPECT_EQ(zv.GMOD, &zv.ACTMOD);
+}
+
+TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfTheFirstModelLeavesNoModel) {
+  script_model({"y. = a"});
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) { d.press_escape(); });
+  hp.choose_menu(MO_NEW);
+  EXPECT_FALSE(zv.ACTMOD.DEFINED);
+  EXPECT_EQ(zv.DPTR, nullptr);
+  EXPECT_FALSE(hp.item_enabled(MO_CHANGE));
+  EXPECT_FALSE(hp.item_enabled(SI_GO));
+}
+
+TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfAChangeKeepsWhatNextConfirmed) {
+  define_decay();
+  hp.on_dialog("NEW MODEL", [](HeadlessDialog& d) { d.click(NM_END); });
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) {
+    d.type(SV_VALUE, "4");
+    d.click(SV_NEXT);  // x := 4, confirmed
+    d.click(SV_NEXT);
+    d.type(SV_VALUE, "0.9");  // k, never confirmed
+    d.press_escape();
+  });
+  hp.choose_menu(MO_CHANGE);
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+  EXPECT_EQ(start_of("x"), 4.0);
+  EXPECT_EQ(start_of("k"), 0.5);
+  EXPECT_EQ(zv.DPTR, nullptr);
+}
+
 TEST_F(ModelCommandsTest, NewAsksToSaveAModifiedModelAndCancelEndsTheCommand) {
   define_decay();
   hp.answer_box(MessageAnswer::CANCEL);
@@ -415,6 +466,51 @@ TEST_F(ModelFilesTest, NameTypedWithoutExtensionLoadsTheFileAsItIsNamed) {
   EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("Decay.mod") + "]");
   EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("Decay.mod"));
   EXPECT_TRUE(messages().empty());
+}
+
+// The lines of the shipped test model full.MOD with line k (from 0) replaced.
+std::string full_model_with(std::size_t k, const std::string& line) {
+  std::ifstream in(ZV_TEST_DATA_DIR "/model/full.MOD", std::ios::binary);
+  std::string out, l;
+  for (std::size_t i = 0; std::getline(in, l); ++i) out += (i == k ? line + "\r" : l) + "\n";
+  return out;
+}
+
+TEST_F(ModelFilesTest, LoadWhoseStartValuesFailKeepsTheActiveModelWithItsOwnFileName) {
+  define_decay();
+  save_as("decay.MOD");
+  const std::string bad = full_model_with(4, "h = q/(pred - pred)");
+  std::ofstream(root_ / "bad.MOD", std::ios::binary) << bad;
+  load("bad");
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(" 60 : "), std::string::npos) << messages()[0];
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
+  EXPECT_EQ(zv.MODELNAME.str(), at("decay.MOD"));
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("decay.MOD") + "]");
+  EXPECT_EQ(zv.DPTR, nullptr);
+  // Save writes the active model to its own file, never over the refused one.
+  ASSERT_TRUE(hp.choose_menu(MO_SAVE));
+  EXPECT_EQ(file_text(root_ / "bad.MOD"), bad);
+  EXPECT_NE(file_text(root_ / "decay.MOD").find("x. = -k*x"), std::string::npos);
+}
+
+TEST_F(ModelFilesTest, LoadOfAFileWhosePolicyFailsItsCheckTakesTheModelWithoutStart) {
+  std::ofstream(root_ / "policy.MOD", std::ios::binary)
+      << full_model_with(31, "MANY @ wolves > 60");
+  load("policy.MOD");
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  const auto& box = hp.message_boxes()[0];
+  EXPECT_NE(box.text.find("[wolves].\r\rCheck the politic-section ! Simulation disabled."),
+            std::string::npos)
+      << box.text;
+  EXPECT_EQ(box.icon, platform::MessageIcon::INFORMATION);
+  EXPECT_TRUE(zv.ACTMOD.DEFINED);
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "predators");
+  EXPECT_EQ(zv.MODELNAME.str(), at("policy.MOD"));
+  EXPECT_TRUE(zv.GNOSIMUL);
+  EXPECT_FALSE(hp.item_enabled(SI_GO));
+  EXPECT_TRUE(hp.item_enabled(MO_CHANGE));
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("policy.MOD"));
 }
 
 TEST_F(ModelFilesTest, FileNotFoundNamesTheFileLookedFor) {
