@@ -35,5 +35,6 @@ Subcommand add_eval_command(CLI::App& program);
 Subcommand add_run_command(CLI::App& program);
 Subcommand add_check_command(CLI::App& program);
 Subcommand add_report_command(CLI::App& program);
+Subcommand add_plot_command(CLI::App& program);
 
 }  // namespace zv::cli
