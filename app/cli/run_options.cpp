@@ -140,7 +140,8 @@ struct StartValue {
 
 StartValue split_assignment(const std::string& typed) {
   const std::size_t eq = typed.find('=');
-  StartValue v{typed, utf8_to_latin1(typed.substr(0, eq)), utf8_to_latin1(typed.substr(eq + 1))};
+  const std::string name(strip_blanks(typed.substr(0, eq)));
+  StartValue v{typed, utf8_to_latin1(name), utf8_to_latin1(typed.substr(eq + 1))};
   v.loop = without_blanks(v.value).starts_with('[');
   return v;
 }
