@@ -93,6 +93,8 @@ class TMAIN : public platform::FrameClient {
   virtual void RNORM();       // 602
   virtual void RCHANGE();     // 603
   virtual void RSTOP();       // 604
+  virtual void RCLASSIC();    // 605
+  virtual void RSTATS();      // 606
   virtual void HELPBAS();     // 701
   virtual void INFOPROC();    // 702
   virtual void WOPENFUNC();   // 801

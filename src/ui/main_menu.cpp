@@ -25,6 +25,8 @@ platform::MenuDesc UIO_MENU() {
         {0, ""},
         {601, "&Range Check"},
         {602, "&Error Relative"},
+        {605, "&Classic Integration"},
+        {606, "Run &Statistics..."},
         {0, ""},
         {603, "&Change Value..."},
         {604, "&Halt"},

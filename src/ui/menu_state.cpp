@@ -43,7 +43,7 @@ constexpr ItemVar kRunSwitched[] = {
     {&UISTATE::MEKONS, IF_CHECK},       {&UISTATE::MESIMOPT, SI_OPTIONS},
     {&UISTATE::MESIMGO, SI_GO},         {&UISTATE::MECHDEL, CH_DEL},
     {&UISTATE::MECHINFO, CH_INFO},      {&UISTATE::MECHSAVE, CH_SAVE},
-    {&UISTATE::MEMODQUIT, MO_QUIT},
+    {&UISTATE::MEMODQUIT, MO_QUIT},     {&UISTATE::MERUSTATS, RU_STATS},
 };
 
 // Turns an applied state into a request to enable.
@@ -82,6 +82,7 @@ void CHECKMENUITEMS(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv)
   for (const ItemVar& iv : kCheckOrder) ITEMONOFF(platform, ui.*iv.var, iv.id);
   ITEMMARK(platform, zv.GRCHECK, RU_RANGE);
   ITEMMARK(platform, zv.GRELATIV, RU_RELATIV);
+  ITEMMARK(platform, zv.GCLASSIC, RU_CLASSIC);
   for (const ItemVar& iv : kWindowItems) ITEMONOFF(platform, ui.*iv.var, iv.id);
 }
 

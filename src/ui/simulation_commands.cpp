@@ -113,6 +113,12 @@ void TMAIN::RNORM() {
   ITEMMARK(platform_, zv_.GRELATIV, RU_RELATIV);
 }
 
+void TMAIN::RCLASSIC() {
+  // A session switch like the two above: it is not saved with the model.
+  zv_.GCLASSIC = !zv_.GCLASSIC;
+  ITEMMARK(platform_, zv_.GCLASSIC, RU_CLASSIC);
+}
+
 void TMAIN::RCHANGE() {
   if (zv_.SIMMODE == RUNNING) DOSIMABORT();
 }

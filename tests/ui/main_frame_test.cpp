@@ -57,6 +57,8 @@ class RecordingMain : public TMAIN {
   ZV_RECORD(RNORM)
   ZV_RECORD(RCHANGE)
   ZV_RECORD(RSTOP)
+  ZV_RECORD(RCLASSIC)
+  ZV_RECORD(RSTATS)
   ZV_RECORD(INFOPROC)
   ZV_RECORD(WOPENFUNC)
   ZV_RECORD(WOPENSVAL)
@@ -173,9 +175,10 @@ TEST_F(MainFrameTest, EveryCommandIdReachesItsHandler) {
       {211, "MMODOLD4"},  {301, "PSYSCOND"},   {302, "PIFVAL"},    {303, "PIFDGL"},
       {304, "PIFCHECK"},  {401, "SSIMOPT"},    {402, "SSIMGO"},    {501, "CCHSAVE"},
       {502, "CCHDEL"},    {503, "CCHINFO"},    {601, "RRANGE"},    {602, "RNORM"},
-      {603, "RCHANGE"},   {604, "RSTOP"},      {701, "HELPBAS"},   {702, "INFOPROC"},
-      {801, "WOPENFUNC"}, {802, "WOPENSVAL"},  {803, "WOPENCOND"}, {804, "WOPENVAL"},
-      {805, "WOPENDGL"},  {806, "WOPENRES"},   {807, "SHOWTOOL"},  {808, "WOPTIMIZE"},
+      {603, "RCHANGE"},   {604, "RSTOP"},      {605, "RCLASSIC"},  {606, "RSTATS"},
+      {701, "HELPBAS"},   {702, "INFOPROC"},   {801, "WOPENFUNC"}, {802, "WOPENSVAL"},
+      {803, "WOPENCOND"}, {804, "WOPENVAL"},   {805, "WOPENDGL"},  {806, "WOPENRES"},
+      {807, "SHOWTOOL"},  {808, "WOPTIMIZE"},
   };
   for (const Binding& b : table) {
     main.reached.clear();

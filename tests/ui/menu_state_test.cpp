@@ -13,8 +13,9 @@ namespace {
 using testing::FrameTest;
 
 // Items that are enabled whatever the model: the Window items and arrangement
-// commands, Function Bar, Error Relative, Info.
-const std::set<int> kAlwaysOn = {602, 702, 807, 24335, 24336, 24337, 801, 802, 803, 804, 805, 806};
+// commands, Function Bar, Error Relative, Classic Integration, Info.
+const std::set<int> kAlwaysOn = {602, 605, 702, 807, 24335, 24336, 24337,
+                                 801, 802, 803, 804, 805,   806};
 
 std::set<int> with_always_on(std::set<int> ids) {
   ids.insert(kAlwaysOn.begin(), kAlwaysOn.end());
@@ -23,20 +24,23 @@ std::set<int> with_always_on(std::set<int> ids) {
 
 TEST_F(FrameTest, AtStartOnlyNewLoadExitOptionsRangeHelpAndTheAlwaysOnItemsAreEnabled) {
   start_frame();
-  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 207, 401, 601, 701}));
+  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 207, 401, 601, 606, 701}));
   EXPECT_TRUE(hp.item_checked(601));
   EXPECT_TRUE(hp.item_checked(602));
+  EXPECT_FALSE(hp.item_checked(605));
   // Every pending request was applied.
   EXPECT_EQ(frame.ui().MEMODSAVE, ISDISABLED);
   EXPECT_EQ(frame.ui().MERUSTOP, ISDISABLED);
   EXPECT_EQ(frame.ui().MEMODNEW, ISACTIV);
 }
 
-TEST_F(FrameTest, RangeCheckMarkFollowsGrcheckAtStart) {
+TEST_F(FrameTest, SwitchMarksFollowTheSessionAtStart) {
   zv.GRCHECK = false;
+  zv.GCLASSIC = true;
   start_frame();
   EXPECT_FALSE(hp.item_checked(601));
   EXPECT_TRUE(hp.item_checked(602));
+  EXPECT_TRUE(hp.item_checked(605));
 }
 
 TEST_F(FrameTest, DefiningAModelEnablesTheModelItemsAndStart) {
@@ -45,7 +49,7 @@ TEST_F(FrameTest, DefiningAModelEnablesTheModelItemsAndStart) {
   MODELACTIV(frame.ui(), zv);
   frame.CHECKMENUITEMS();
   EXPECT_EQ(enabled_items(),
-            with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 301, 401, 402, 601, 701}));
+            with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 301, 401, 402, 601, 606, 701}));
 }
 
 TEST_F(FrameTest, ModelWithConditionsAlsoEnablesThePolicyItems) {
@@ -92,7 +96,7 @@ TEST_F(FrameTest, AfterARunWithChartsTheChartItemsComeOnAndPolicyItemsFollowTheM
   add_chart();
   menu_for_run_end(frame.ui(), hp, zv);
   EXPECT_EQ(enabled_items(), with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 102, 103, 301,
-                                             401, 402, 501, 502, 503, 601, 701}));
+                                             401, 402, 501, 502, 503, 601, 606, 701}));
 }
 
 TEST_F(FrameTest, AfterARunWithoutChartsTheChartItemsStillComeOn) {
