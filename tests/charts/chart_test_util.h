@@ -81,9 +81,13 @@ inline std::string read_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The bytes of a golden file under tests/data/charts.
+// The bytes of a golden file under tests/data/charts; a missing or empty golden
+// file fails the test instead of comparing against nothing.
 inline std::string golden(std::string_view name) {
-  return read_bytes(std::string(ZV_TEST_DATA_DIR) + "/charts/" + std::string(name));
+  const std::string path = std::string(ZV_TEST_DATA_DIR) + "/charts/" + std::string(name);
+  std::string bytes = read_bytes(path);
+  EXPECT_FALSE(bytes.empty()) << "missing or empty golden file " << path;
+  return bytes;
 }
 
 }  // namespace zv::testing

@@ -465,8 +465,8 @@ TEST_F(ModelFileTest, AMissingFileGivesCode101AndLeavesTheOptions) {
 }
 
 TEST_F(ModelFileTest, AFolderInPlaceOfAFileCannotBeLoaded) {
-  const MSGCODE code = load(dir_);
-  EXPECT_TRUE(code == ERRNOFILE || code == ERRMODLOAD) << code;
+  // A folder opens like a file here; reading it is what fails.
+  EXPECT_EQ(load(dir_), ERRMODLOAD);
 }
 
 TEST_F(ModelFileTest, LinesEndedByLineFeedAloneReadTheSame) {

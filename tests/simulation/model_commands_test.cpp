@@ -47,14 +47,18 @@ TEST(LoadCommand, FailingPolicyLoadsButNamesTheFault) {
 }
 
 TEST(LoadCommand, OutOfMemoryIsRefusedWithoutLeaks) {
+  int refused = 0;
   for (int n = 1; n <= 4; ++n) {
     ZVDATA zv;
     zv.HEAP.fail_nth(n);
     const LoadOutcome out = load_model_command(zv, kData + "decay.MOD");
     if (out.loaded) continue;
+    ++refused;
     EXPECT_EQ(out.code, ERRNOMEM) << n;
     EXPECT_EQ(zv.HEAP.live(), 0) << n;
   }
+  // Otherwise no allocation failed and nothing above was checked.
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

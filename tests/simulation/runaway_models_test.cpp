@@ -263,7 +263,7 @@ TEST(RunawayBatch, CyclicDefinitionIsRefusedWithItsName) {
   std::string out, err;
   const int status = run_model_file(
       model_file({"x. = f1", "f1 = f2 + 1", "f2 = f1 + 1"}, {0, 0, 0}, 0, 0.5), out, err);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, 2);  // refused before any run
   EXPECT_NE(err.find("106"), std::string::npos) << err;
   EXPECT_NE(err.find("[f1]"), std::string::npos) << err;
 }
