@@ -163,19 +163,13 @@ int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) 
   zv.HOST = &host;
   if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
 
-  const RunReport r = run_start_command(zv, RunLimits{o.run.max_runs});
-  print_message(err, zv, r.code, r.addinfo.view(), r.level);
-  if (r.limit_reached) {
-    err << "zorvek run: stopped after " << r.runs
-        << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
-  }
-  if (o.run.stats) print_run_stats(zv.GSTATS, err);
+  const int status = run_prepared_model(zv, o.run, err);
   const MSGCODE code = write_charts(zv, o, out);
   if (code != ERROK) {
     print_message(err, zv, code, "", SEVERE);
     return 1;
   }
-  return (r.err != ERROK || r.limit_reached) ? 1 : 0;
+  return status;
 }
 
 // A fresh batch session whose messages go to err.

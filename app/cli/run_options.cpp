@@ -7,6 +7,7 @@
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
 #include "simulation/model_commands.h"
+#include "simulation/run_commands.h"
 #include "simulation/run_options.h"
 #include "support/messages.h"
 #include "support/numbers.h"
@@ -215,6 +216,17 @@ bool load_batch_model(ZVDATA& zv, const std::string& path, std::ostream& err) {
   const LoadOutcome lo = load_model_command(zv, path);
   if (lo.code != ERROK) print_message(err, zv, lo.code, lo.addinfo.view(), lo.level);
   return lo.loaded;
+}
+
+int run_prepared_model(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  const RunReport r = run_start_command(zv, RunLimits{s.max_runs});
+  print_message(err, zv, r.code, r.addinfo.view(), r.level);
+  if (r.limit_reached) {
+    err << "zorvek " << s.command << ": stopped after " << r.runs
+        << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
+  }
+  if (s.stats) print_run_stats(zv.GSTATS, err);
+  return (r.err != ERROK || r.limit_reached) ? 1 : 0;
 }
 
 void print_run_stats(const RunStats& st, std::ostream& err) {

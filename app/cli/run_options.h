@@ -58,6 +58,11 @@ bool load_batch_model(ZVDATA& zv, const std::string& path, std::ostream& err);
 // the message already on err.
 int prepare_batch_run(ZVDATA& zv, const RunSettings& s, std::ostream& err);
 
+// Runs the prepared model as the Start command does and reports on err: the end
+// message, a stop at max_runs and, with stats, the figures. 0 when every run ended
+// without error, 1 when one ended with an error or max_runs stopped the runs.
+int run_prepared_model(ZVDATA& zv, const RunSettings& s, std::ostream& err);
+
 // The figures of the last run, one "name: value" line each.
 void print_run_stats(const RunStats& stats, std::ostream& err);
 
