@@ -1,5 +1,6 @@
 #include "ui/startup_picture.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <string_view>
@@ -63,11 +64,15 @@ void show_startup_picture(platform::Platform& platform, const std::string& curve
   dc->set_background_colour(kBlack);
   dc->set_font({"helv", 40, 600});
   dc->text_out(192, 53, "Zorvek 1.6");
+  // The wipe covers the whole title as the font draws it, descent and all.
+  const int wipe_bottom = std::max(85, 53 + dc->char_height() + 1);
+  const int wipe_right = std::max(392, 192 + dc->text_width("Zorvek 1.6") + 1);
+  const int blocks = (wipe_right - 182 + 6) / 7 + 1;
   dc->set_pen(kBlack, 2);
   platform.flush_splash();
   platform.delay(1400);
-  for (int i = 0; i <= 30; ++i) {
-    dc->rectangle(7 * i + 172, 50, 7 * i + 182, 85);
+  for (int i = 0; i < blocks; ++i) {
+    dc->rectangle(7 * i + 172, 50, 7 * i + 182, wipe_bottom);
     platform.flush_splash();
     platform.delay(1);
   }

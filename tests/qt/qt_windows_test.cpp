@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -120,6 +121,35 @@ TEST(QtSplash, DrawsPanelCurveAndTitle) {
   EXPECT_GT(grey, 1000);
   qp.close_splash();
   EXPECT_EQ(qp.splash(), nullptr);
+}
+
+TEST(QtSplash, ClosingWipeLeavesNothingOfTheTitle) {
+  QtPlatform qp;
+  ui::show_startup_picture(qp, ZV_SOURCE_DIR "/resources/logo.atr");
+  ASSERT_NE(qp.splash(), nullptr);
+  // What stays on screen while the program waits before the frame comes up.
+  const QImage& img = qp.splash()->image();
+  int yellow = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) yellow += img.pixelColor(x, y) == QColor(255, 255, 0);
+  EXPECT_EQ(yellow, 0);
+  qp.close_splash();
+}
+
+TEST(QtFrameWindowMenu, ListsTitlesWithTheirAmpersandsAsTheyAre) {
+  QtPlatform qp;
+  ZVDATA zv;
+  ui::TMAIN frame(zv, qp, "");
+  ASSERT_TRUE(frame.SETUPWINDOW());
+  Lines doc;
+  doc.allow_close = true;
+  qp.open_document({"Equations & Functions", "", 5, 5, 330, 200, {}}, doc);
+  QMenu* window_menu = qp.frame()->popups().at(5);
+  emit window_menu->aboutToShow();
+  QString listed;
+  for (QAction* a : window_menu->actions())
+    if (a->text().contains(QStringLiteral("Functions"))) listed = a->text();
+  EXPECT_EQ(listed, QStringLiteral("&1 Equations && Functions"));
 }
 
 }  // namespace

@@ -102,7 +102,10 @@ void FrameWindow::fill_window_list(QMenu* menu) {
   window_list_.push_back(menu->addSeparator());
   int n = 1;
   for (QMdiSubWindow* sub : subs) {
-    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sub->windowTitle()));
+    // A title is shown as it is: its "&" is no mnemonic.
+    QString title = sub->windowTitle();
+    title.replace(QChar('&'), QStringLiteral("&&"));
+    QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(title));
     a->setCheckable(true);
     a->setChecked(sub == mdi_->activeSubWindow());
     connect(a, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
