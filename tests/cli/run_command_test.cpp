@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,37 @@ Result run(const Args& args) {
   std::ostringstream out, err;
   const int status = run_cli(args, out, err);
   return {status, out.str(), err.str()};
+}
+
+// A fresh folder of its own under the temporary folder, removed at the end, so
+// that two test runs on one machine never share files.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvek-cli-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+// The bytes of a file; empty when it cannot be read.
+std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The exit status of the real program run by the shell with ARGS, output discarded.
+int exit_status(const std::string& args) {
+  const std::string command = std::string(ZV_BINARY) + " " + args + " >/dev/null 2>&1";
+  return WEXITSTATUS(std::system(command.c_str()));
 }
 
 // The CSV text as rows of cells; the header row first.
@@ -126,24 +159,72 @@ TEST(RunCommand, UsageErrorsExitTwo) {
 }
 
 TEST(RunCommand, ExportFormatsGoToFileOrStandardOutput) {
-  const auto dir = std::filesystem::temp_directory_path() / "zorvek_run_command_test";
-  std::filesystem::create_directories(dir);
-  const std::string xls = (dir / "decay.xls").string();
+  const TempFolder dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string xls = dir.file("decay.xls");
   Result r = run({"run", kData + "decay.MOD", "--format", "excel", "--out", xls});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::ifstream in(xls, std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // The same export to standard output, with the decimal comma of the file form.
+  const std::string file = read_bytes(xls);
+  // x = exp(-t/2) at t = 0, 1, 2: the names line, the empty description line, values.
+  const std::string opening =
+      "x:0\t\r\n\t\r\n1.0000000000\t\r\n0.6065306643\t\r\n0.3678794540\t\r\n";
+  EXPECT_EQ(file.substr(0, opening.size()), opening);
+  // The same export to standard output with the decimal comma: the same bytes with
+  // a comma in place of every decimal point.
   r = run({"run", kData + "decay.MOD", "--format", "excel", "--decimal-comma"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_FALSE(file.empty());
-  EXPECT_EQ(file.find(','), std::string::npos);
-  EXPECT_NE(r.out.find(','), std::string::npos);
-  EXPECT_NE(file.find("\r\n"), std::string::npos);
+  std::string with_comma = file;
+  std::replace(with_comma.begin(), with_comma.end(), '.', ',');
+  EXPECT_EQ(r.out, with_comma);
 
-  r = run({"run", kData + "decay.MOD", "--format", "tsp", "--out", (dir / "decay").string()});
+  r = run({"run", kData + "decay.MOD", "--format", "tsp", "--out", dir.file("decay")});
   EXPECT_EQ(r.status, 0) << r.err;
-  std::filesystem::remove_all(dir);
+  EXPECT_EQ(read_bytes(dir.file("decay.H")).substr(0, 2), "1,");
+  EXPECT_EQ(read_bytes(dir.file("decay")).substr(0, 14), "1.0000000000\r\n");
+}
+
+// The opening bytes of each format, with and without the names: Excel keeps the
+// description line without names, ASCII drops both header lines, MDF always names.
+TEST(RunCommand, FormatAndNamesOptionsReachTheExport) {
+  struct Case {
+    const char* format;
+    bool names;
+    std::string opening;
+  };
+  const Case cases[] = {
+      {"excel", true, "x:0\t\r\n\t\r\n1.0000000000\t\r\n0.6065306643\t\r\n"},
+      {"excel", false, "\r\n\t\r\n1.0000000000\t\r\n0.6065306643\t\r\n"},
+      {"ascii", true, "x:0\t\r\n\t\r\n1.0000000000\t\r\n0.6065306643\t\r\n"},
+      {"ascii", false, "\r\n\r\n1.0000000000\t\r\n0.6065306643\t\r\n"},
+      {"mdf", true, "ZORVEK1.6 /A/L/C=   1/D=09            10x:0\t\t1.0000000000\t0.6065306643\t"},
+      {"mdf", false, "ZORVEK1.6 /A/L/C=   1/D=09            10x:0\t\t1.0000000000\t0.6065306643\t"},
+  };
+  for (const Case& c : cases) {
+    Args args = {"run", kData + "decay.MOD", "--format", c.format};
+    if (!c.names) args.push_back("--no-names");
+    const Result r = run(args);
+    ASSERT_EQ(r.status, 0) << c.format << " " << r.err;
+    EXPECT_EQ(r.out.substr(0, c.opening.size()), c.opening) << c.format << " names " << c.names;
+  }
+}
+
+// x. = k with k = 1E300: the checked integrator refuses a sum past the bound, the
+// plain one goes on while the values stay finite.
+TEST(RunCommand, NoRangeCheckLetsTheIntegratorPassTheBound) {
+  Result r = run({"run", kData + "growth_past_range.MOD"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Math Error 65 : addition overflow"), std::string::npos) << r.err;
+  r = run({"run", kData + "growth_past_range.MOD", "--no-range-check"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = parse_csv(r.out);
+  ASSERT_EQ(rows.size(), 6u);  // header and t = 0 .. 4
+  EXPECT_NEAR(std::stod(rows[5][1]), 4e300, 1e286);
+}
+
+TEST(RunCommand, ChartsThatCannotBeWrittenExitOne) {
+  const Result r = run({"run", kData + "decay.MOD", "--out", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Charts Error 82 : chart exceeds disk space"), std::string::npos) << r.err;
 }
 
 // The names of the charts a run wrote, from the header row of its CSV.
@@ -214,22 +295,74 @@ TEST(CheckCommand, PrintsASummaryOrRefuses) {
       << r.err;
 }
 
+TEST(CheckCommand, MissingModelExitsOne) {
+  const Result r = run({"check", kData + "missing.MOD"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error 101 : file not found \n");
+  EXPECT_TRUE(r.out.empty());
+}
+
 TEST(ReportCommand, WritesTheReportFile) {
-  const auto out = std::filesystem::temp_directory_path() / "zorvek_report_command_test.DOC";
-  const Result r = run({"report", kData + "decay.MOD", out.string()});
+  const TempFolder dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string out = dir.file("decay.DOC");
+  const Result r = run({"report", kData + "decay.MOD", out});
   ASSERT_EQ(r.status, 0) << r.err;
-  std::ifstream in(out, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("x. = -k*x"), std::string::npos);
-  std::filesystem::remove(out);
+  EXPECT_NE(read_bytes(out).find("x. = -k*x"), std::string::npos);
+}
+
+TEST(ReportCommand, MissingModelOrUnwritableOutputExitsOne) {
+  const TempFolder dir;
+  ASSERT_TRUE(dir.ok());
+  struct Case {
+    std::string model, out, message;
+  };
+  const Case cases[] = {
+      {kData + "missing.MOD", dir.file("missing.DOC"), "Error 101 : file not found"},
+      {kData + "decay.MOD", dir.file("no_folder/decay.DOC"), "Error 118 : cannot open file"},
+      {kData + "decay.MOD", "/dev/full", "Error 119 : not enough disk space"},
+  };
+  for (const Case& c : cases) {
+    const Result r = run({"report", c.model, c.out});
+    EXPECT_EQ(r.status, 1) << c.out;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.DOC")));
 }
 
 TEST(RunCommand, RealBinaryExitCodes) {
-  const std::string bin = ZV_BINARY;
-  const std::string quiet = " >/dev/null 2>&1";
-  EXPECT_EQ(WEXITSTATUS(std::system((bin + " run " + kData + "decay.MOD" + quiet).c_str())), 0);
-  EXPECT_EQ(WEXITSTATUS(std::system((bin + " run " + kData + "divzero.MOD" + quiet).c_str())), 1);
-  EXPECT_EQ(WEXITSTATUS(std::system((bin + " run nowhere.MOD" + quiet).c_str())), 2);
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"run " + kData + "decay.MOD", 0},
+      {"run " + kData + "divzero.MOD", 1},
+      {"run nowhere.MOD", 2},
+      {"--help", 0},
+      {"--version", 0},
+      {"nosuchcommand", 2},
+      {"check nowhere.MOD", 1},
+      {"report nowhere.MOD out.DOC", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(exit_status(c.args), c.status) << c.args;
+}
+
+// The program's own options print to standard output and succeed; a word that is
+// no command is a usage error with nothing on standard output.
+TEST(ProgramOptions, HelpVersionAndUnknownCommand) {
+  Result r = run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* command : {"run", "check", "report", "formula", "eval"})
+    EXPECT_NE(r.out.find(command), std::string::npos) << command;
+  r = run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("zorvek ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find_first_of("0123456789"), std::string::npos) << r.out;
+  r = run({"nosuchcommand"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_NE(r.err.find("nosuchcommand"), std::string::npos) << r.err;
 }
 
 }  // namespace
