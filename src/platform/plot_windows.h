@@ -3,6 +3,7 @@
 // file or the clipboard without a window.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -28,6 +29,10 @@ class PlotWindows {
                            ImageFormat format, std::string& error) = 0;
   // Puts `figure` on the clipboard as an image; false when there is no clipboard.
   virtual bool copy_plot(const PlotFigure& figure, int width, int height) = 0;
+  // Calls `refresh` about every `interval_ms` milliseconds while the program
+  // waits for input or pumps messages during a run, so open plots can follow
+  // the charts; an empty function stops it.
+  virtual void set_live_refresh(std::function<void()> refresh, int interval_ms) = 0;
 };
 
 }  // namespace zv::platform

@@ -26,6 +26,7 @@ inline constexpr int SI_GO = 402;
 inline constexpr int CH_SAVE = 501;
 inline constexpr int CH_DEL = 502;
 inline constexpr int CH_INFO = 503;
+inline constexpr int CH_PLOT = 504;  // plot windows
 inline constexpr int RU_RANGE = 601;
 inline constexpr int RU_RELATIV = 602;
 inline constexpr int RU_CHVAL = 603;

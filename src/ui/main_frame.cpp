@@ -35,6 +35,7 @@ constexpr CommandBinding kCommands[] = {
     {HE_INFO, &TMAIN::INFOPROC},    {W_FUNC, &TMAIN::WOPENFUNC},     {W_SVAL, &TMAIN::WOPENSVAL},
     {W_COND, &TMAIN::WOPENCOND},    {W_VAL, &TMAIN::WOPENVAL},       {W_DGL, &TMAIN::WOPENDGL},
     {W_RES, &TMAIN::WOPENRES},      {W_TOOL, &TMAIN::SHOWTOOL},      {W_OPT, &TMAIN::WOPTIMIZE},
+    {CH_PLOT, &TMAIN::CCHPLOT},
 };
 
 // State "active" or "click-active" of the window system's activation message.

@@ -10,6 +10,7 @@
 #include "model/zvdata.h"
 #include "platform/platform.h"
 #include "ui/child_windows.h"
+#include "ui/plot_desk.h"
 #include "ui/ui_state.h"
 
 namespace zv::ui {
@@ -59,6 +60,7 @@ class TMAIN : public platform::FrameClient {
   ZVDATA& zv() { return zv_; }
   platform::Platform& platform() { return platform_; }
   CHILDWINDOWS& children() { return children_; }
+  PlotDesk& plots() { return plots_; }
 
   // Opens every list window the model's WINTAB saved as shown.
   virtual void OPENCHILDREN();
@@ -89,6 +91,7 @@ class TMAIN : public platform::FrameClient {
   virtual void CCHSAVE();     // 501
   virtual void CCHDEL();      // 502
   virtual void CCHINFO();     // 503
+  virtual void CCHPLOT();     // 504
   virtual void RRANGE();      // 601
   virtual void RNORM();       // 602
   virtual void RCHANGE();     // 603
@@ -125,6 +128,7 @@ class TMAIN : public platform::FrameClient {
   UISTATE ui_;
   std::string help_index_;
   CHILDWINDOWS children_;
+  PlotDesk plots_{zv_, platform_};
 };
 
 }  // namespace zv::ui

@@ -13,9 +13,9 @@ namespace {
 using testing::FrameTest;
 
 // Items that are enabled whatever the model: the Window items and arrangement
-// commands, Function Bar, Error Relative, Classic Integration, Info.
+// commands, Function Bar, Error Relative, Classic Integration, Info, Plot.
 const std::set<int> kAlwaysOn = {602, 605, 702, 807, 24335, 24336, 24337,
-                                 801, 802, 803, 804, 805,   806};
+                                 801, 802, 803, 804, 805,   806,   504};
 
 std::set<int> with_always_on(std::set<int> ids) {
   ids.insert(kAlwaysOn.begin(), kAlwaysOn.end());

@@ -33,6 +33,17 @@ bool HeadlessPlotWindows::copy_plot(const PlotFigure& figure, int width, int hei
   return true;
 }
 
+void HeadlessPlotWindows::set_live_refresh(std::function<void()> refresh, int interval_ms) {
+  refresh_ = std::move(refresh);
+  interval_ms_ = interval_ms;
+}
+
+void HeadlessPlotWindows::pump(std::uint32_t now) {
+  if (!refresh_ || now - last_refresh_ < static_cast<std::uint32_t>(interval_ms_)) return;
+  last_refresh_ = now;
+  refresh_();
+}
+
 const PlotWindowRecord* HeadlessPlotWindows::window(WindowId id) const {
   auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : &it->second;

@@ -2,6 +2,8 @@
 // every file rendered and every copy to the clipboard.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,9 @@ class HeadlessPlotWindows : public PlotWindows {
   bool render_plot(const PlotFigure& figure, int width, int height, const std::string& path,
                    ImageFormat format, std::string& error) override;
   bool copy_plot(const PlotFigure& figure, int width, int height) override;
+  void set_live_refresh(std::function<void()> refresh, int interval_ms) override;
+  // A pump of the message queue at `now` ms: the live refresh runs when due.
+  void pump(std::uint32_t now);
 
   // ---- Scripting the user ----
   // The user closes plot window `id`.
@@ -52,6 +57,9 @@ class HeadlessPlotWindows : public PlotWindows {
   std::vector<PlotFileRecord> files_;
   std::vector<PlotFigure> copies_;
   bool fail_renders_ = false;
+  std::function<void()> refresh_;
+  int interval_ms_ = 0;
+  std::uint32_t last_refresh_ = 0;
 };
 
 // The headless window system with plot windows.
@@ -59,6 +67,10 @@ class HeadlessPlotPlatform : public HeadlessPlatform {
  public:
   PlotWindows* plot_windows() override { return &plots_; }
   HeadlessPlotWindows& plots() { return plots_; }
+  void pump_messages() override {
+    HeadlessPlatform::pump_messages();
+    plots_.pump(tick_count());
+  }
 
  private:
   HeadlessPlotWindows plots_;

@@ -6,11 +6,26 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "platform/qt/qt_plot_figure.h"
 #include "platform/qt/qt_text.h"
 
 namespace zv::platform::qt {
+
+QtPlotWindows::QtPlotWindows(std::function<QMdiArea*()> area) : area_(std::move(area)) {}
+
+QtPlotWindows::~QtPlotWindows() = default;
+
+void QtPlotWindows::set_live_refresh(std::function<void()> refresh, int interval_ms) {
+  if (!refresh) {
+    timer_.reset();
+    return;
+  }
+  timer_ = std::make_unique<QTimer>();
+  QObject::connect(timer_.get(), &QTimer::timeout, std::move(refresh));
+  timer_->start(interval_ms);
+}
 
 WindowId QtPlotWindows::open_plot(const DocumentDesc& desc, const PlotFigure& figure) {
   QMdiArea* area = area_ ? area_() : nullptr;

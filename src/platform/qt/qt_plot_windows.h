@@ -5,19 +5,22 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/plot_windows.h"
 #include "platform/qt/qt_plot_window.h"
 
 class QMdiArea;
 class QMdiSubWindow;
+class QTimer;
 
 namespace zv::platform::qt {
 
 class QtPlotWindows : public PlotWindows {
  public:
   // `area` gives the frame's document area, or nullptr while there is no frame.
-  explicit QtPlotWindows(std::function<QMdiArea*()> area) : area_(std::move(area)) {}
+  explicit QtPlotWindows(std::function<QMdiArea*()> area);
+  ~QtPlotWindows() override;
 
   WindowId open_plot(const DocumentDesc& desc, const PlotFigure& figure) override;
   bool update_plot(WindowId id, const PlotFigure& figure) override;
@@ -25,6 +28,7 @@ class QtPlotWindows : public PlotWindows {
   bool render_plot(const PlotFigure& figure, int width, int height, const std::string& path,
                    ImageFormat format, std::string& error) override;
   bool copy_plot(const PlotFigure& figure, int width, int height) override;
+  void set_live_refresh(std::function<void()> refresh, int interval_ms) override;
 
   // The contents of plot window `id`, or nullptr once it is closed.
   PlotWindow* window(WindowId id) const;
@@ -36,6 +40,8 @@ class QtPlotWindows : public PlotWindows {
     QPointer<PlotWindow> plot;
   };
   std::function<QMdiArea*()> area_;
+  // Fires inside the message loop and inside the pumps of a run alike.
+  std::unique_ptr<QTimer> timer_;
   std::map<WindowId, Entry> windows_;
   // Far from the ids of other document windows, so the two never meet.
   WindowId next_id_ = 20000;
