@@ -32,14 +32,15 @@ double seconds(Clock::time_point a, Clock::time_point b) {
 // One iteration: the native run, then the engine's run of the same model; the
 // iteration's time is the engine's. Counters: both times in ms, steps, the ratio.
 template <class M>
-void BM_Engine(benchmark::State& state, const char* file, bool range_check) {
+void BM_Engine(benchmark::State& state, const char* file, bool range_check, bool classic) {
   EngineModel engine(model_path(file));
   if (!engine.ok()) {
     state.SkipWithError("the model file does not load");
     return;
   }
   const M model = engine.native_model<M>();
-  const native::Options options = engine.options();
+  native::Options options = engine.options();
+  options.classic = classic;
   double native_s = 0.0, engine_s = 0.0;
   long native_steps = 0;
   for (auto _ : state) {
@@ -48,7 +49,7 @@ void BM_Engine(benchmark::State& state, const char* file, bool range_check) {
     const bool native_ok = run.run();
     benchmark::DoNotOptimize(run.state());
     const Clock::time_point t1 = Clock::now();
-    const MSGCODE code = engine.run(range_check);
+    const MSGCODE code = engine.run(range_check, classic);
     const Clock::time_point t2 = Clock::now();
     engine.clear_charts();
     if (!native_ok || code != ERROK) {
@@ -76,32 +77,44 @@ const char* const kLorenz = "lorenz.MOD";
 const char* const kPredatorPrey = "predator_prey.MOD";
 const char* const kRing = "ring.MOD";
 
-// Registers the plain and the range-checked run of model M from FILE.
+// The name of a variant: the integrator, and "/classic" for the classic rules.
+std::string variant_name(bool checked, bool classic) {
+  return std::string(checked ? "checked" : "plain") + (classic ? "/classic" : "");
+}
+
+// Registers the plain and the range-checked run of model M from FILE, each with
+// auxiliaries computed at every stage and with the classic rules.
 template <class M>
 void register_model(const std::string& name, const char* file) {
-  for (bool checked : {false, true}) {
-    benchmark::RegisterBenchmark(
-        (std::string("Engine/") + name + (checked ? "/checked" : "/plain")).c_str(),
-        [file, checked](benchmark::State& s) { BM_Engine<M>(s, file, checked); })
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.3)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true);
+  for (bool classic : {false, true}) {
+    for (bool checked : {false, true}) {
+      benchmark::RegisterBenchmark(
+          ("Engine/" + name + "/" + variant_name(checked, classic)).c_str(),
+          [file, checked, classic](benchmark::State& s) {
+            BM_Engine<M>(s, file, checked, classic);
+          })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.3)
+          ->Repetitions(7)
+          ->ReportAggregatesOnly(true);
+    }
   }
 }
 
 std::vector<Figure> figures() {
   std::vector<Figure> f;
-  for (const char* model : {"lorenz", "predator_prey", "ring"}) {
-    for (bool checked : {false, true}) {
-      const std::string variant = checked ? "checked" : "plain";
-      f.push_back({std::string("Engine/") + model + "/" + variant,
-                   std::string("engine ") + model + " " + (checked ? "range-checked" : "plain") +
-                       " integrator",
-                   {"zorvek_ms", "native_ms", "steps"},
-                   "ratio",
-                   checked ? 4.0 : 3.0});
+  for (bool classic : {false, true}) {
+    for (const char* model : {"lorenz", "predator_prey", "ring"}) {
+      for (bool checked : {false, true}) {
+        f.push_back({std::string("Engine/") + model + "/" + variant_name(checked, classic),
+                     std::string("engine ") + model + " " +
+                         (checked ? "range-checked" : "plain") + " integrator" +
+                         (classic ? ", classic" : ""),
+                     {"zorvek_ms", "native_ms", "steps"},
+                     "ratio",
+                     checked ? 4.0 : 3.0});
+      }
     }
   }
   return f;

@@ -42,11 +42,14 @@ class EngineModel {
   bool ok() const { return loaded_; }
   ZVDATA& zv() { return *zv_; }
 
-  // One run with the plain (false) or range-checked (true) integrator: start
-  // values of functions and substitutions, then MODSIMUL. Returns its code.
-  MSGCODE run(bool range_check) {
+  // One run with the plain (false) or range-checked (true) integrator, with the
+  // classic rules or not: start values of functions and substitutions, then
+  // MODSIMUL. Returns its code.
+  MSGCODE run(bool range_check, bool classic = false) {
     ZVDATA& zv = *zv_;
     zv.GRCHECK = range_check;
+    zv.GCLASSIC = classic;
+    zv.GCLASSICEND = classic;
     zv.GMOD = &zv.ACTMOD;
     zv.SIMMODE = RUNNING;
     RESETFUNCVALUES(zv.ACTMOD);

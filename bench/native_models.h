@@ -26,6 +26,9 @@ inline double sub(double a, double b) { return static_cast<double>(static_cast<L
 struct Options {
   double tstart = 0.0, tend = 0.0, tstep = 0.0, minstep = 0.0, maxstep = 0.0, step = 0.0,
          errlimit = 0.0;
+  // The classic rules: functions and substitutions held through the step, and a
+  // last step that may end past the end time.
+  bool classic = false;
 };
 
 // Where a model gets its start values and parameters from: the value of a name.
@@ -61,8 +64,9 @@ struct Lorenz {
 //   prey. = growth-eaten                growth = r*season*prey*(1-prey/k)
 //   pred. = gain*eaten-death*pred       eaten = a*prey*pred/(1+a*h*prey)
 //   season: = 1+amp*sin(w*acttime)
-// Functions are computed after each accepted step and held through the next one;
-// the substitution is computed for the end time of every attempt.
+// Functions are computed after each accepted step, the substitution for the end
+// time of every attempt; each stage computes both again from its own time and
+// vector (the classic rule holds them through the step).
 struct PredatorPrey {
   static constexpr int kStates = 2;
   static constexpr const char* kStateNames[kStates] = {"prey", "pred"};
@@ -214,16 +218,28 @@ class Run {
   // One accepted step: attempts until the error limit or the minimal step is met,
   // then the functions of the new state, the time and the next step.
   bool advance(LD& time, double& step) {
-    double stepsave = 0.0, taken = 0.0, err = 0.0;
+    double stepsave = 0.0, err = 0.0;
+    LD end = 0.0L;
     double neu[N];
     bool rejected = false;
     do {
       stepsave = step;
+      bool landed = false;
+      LD land = 0.0L;
       const std::int32_t b = grid_index(time + step);
-      if (grid_index(time) < b) step = static_cast<double>(b * static_cast<LD>(o_.tstep) - time);
+      if (grid_index(time) < b) {
+        land = b * static_cast<LD>(o_.tstep);
+        step = static_cast<double>(land - time);
+        landed = !o_.classic;
+      }
+      if (!o_.classic && time + step > static_cast<LD>(o_.tend)) {
+        land = o_.tend;
+        step = static_cast<double>(land - time);
+        landed = true;
+      }
       if (step == 0.0) return false;
-      m_.substitutions(time + step, y_);
-      taken = step;
+      end = landed ? land : time + step;
+      m_.substitutions(end, y_);
       rejected = false;
       ++attempts_;
       err = england(Coeffs(step), time, neu);
@@ -237,8 +253,8 @@ class Run {
         }
       }
     } while (rejected);
-    m_.functions(time + taken, neu);
-    time += taken;
+    m_.functions(end, neu);
+    time = end;
     if (step != stepsave) step = stepsave;
     if (std::fabs(err) < o_.errlimit / 2.0) {
       const double grown = static_cast<double>(1.111L * step);
@@ -248,30 +264,40 @@ class Run {
     return true;
   }
 
+  // The derivatives at time T and state V: with the functions and substitutions of
+  // that stage, or with those of the step's start under the classic rule.
+  void stage(LD T, const double* v, double* k) const {
+    if (o_.classic) return m_.derivatives(T, v, k);
+    M s = m_;
+    s.substitutions(T, v);
+    s.functions(T, v);
+    s.derivatives(T, v, k);
+  }
+
   // England's step from y_ at TI into R; the relative error norm.
   double england(const Coeffs& C, LD TI, double* R) const {
     double k1[N], k2[N], k3[N], k4[N], k5[N], k6[N], t[N];
     const double* y = y_;
     const LD h = C.h;
-    m_.derivatives(TI, y, k1);
+    stage(TI, y, k1);
     for (int i = 0; i < N; ++i)
       t[i] = static_cast<double>(y[i] + static_cast<LD>(C.hhalbe) * k1[i]);
-    m_.derivatives(TI + C.hhalbe, t, k2);
+    stage(TI + C.hhalbe, t, k2);
     for (int i = 0; i < N; ++i)
       t[i] = static_cast<double>(y[i] +
                                  static_cast<LD>(C.hviertel) * (static_cast<LD>(k1[i]) + k2[i]));
-    m_.derivatives(TI + C.hhalbe, t, k3);
+    stage(TI + C.hhalbe, t, k3);
     for (int i = 0; i < N; ++i) t[i] = static_cast<double>(y[i] - h * k2[i] + 2.0L * h * k3[i]);
-    m_.derivatives(TI + h, t, k4);
+    stage(TI + h, t, k4);
     for (int i = 0; i < N; ++i)
       t[i] = static_cast<double>(y[i] + static_cast<LD>(C.hdiv27) *
                                             (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
-    m_.derivatives(static_cast<LD>(2.0 / 3.0) * h + TI, t, k5);
+    stage(static_cast<LD>(2.0 / 3.0) * h + TI, t, k5);
     for (int i = 0; i < N; ++i)
       t[i] = static_cast<double>(y[i] + static_cast<LD>(C.hdiv625) *
                                             (28.0L * k1[i] - 125.0L * k2[i] + 546.0L * k3[i] +
                                              54.0L * k4[i] - 378.0L * k5[i]));
-    m_.derivatives(static_cast<LD>(0.2) * h + TI, t, k6);
+    stage(static_cast<LD>(0.2) * h + TI, t, k6);
     LD sum = 0.0L;
     for (int i = 0; i < N; ++i) {
       const double e = static_cast<double>(

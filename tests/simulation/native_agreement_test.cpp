@@ -15,15 +15,18 @@ namespace {
 
 const std::string kModels = ZV_TEST_DATA_DIR "/../../bench/models/";
 
-// Runs FILE in the engine with the plain integrator and as native model M, and
-// compares steps, recorded rows and the final state.
+// Runs FILE in the engine with the plain integrator and as native model M, with
+// the classic rules or not, and compares steps, recorded rows and the final state.
 template <class M>
-void expect_agreement(const char* file) {
+void expect_agreement(const char* file, bool classic) {
+  SCOPED_TRACE(classic ? "classic" : "stages");
   bench::EngineModel engine(kModels + file);
   ASSERT_TRUE(engine.ok()) << file << ": GERROR " << engine.zv().GERROR;
-  native::Run<M> run(engine.native_model<M>(), engine.options());
+  native::Options options = engine.options();
+  options.classic = classic;
+  native::Run<M> run(engine.native_model<M>(), options);
   ASSERT_TRUE(run.run());
-  ASSERT_EQ(engine.run(false), ERROK);
+  ASSERT_EQ(engine.run(false, classic), ERROK);
 
   EXPECT_GT(run.steps(), 50000) << file;  // the spans are long enough to matter
   EXPECT_EQ(engine.steps(), run.steps()) << file;
@@ -48,6 +51,11 @@ void expect_agreement(const char* file) {
     }
   }
   EXPECT_EQ(j, M::kRecorded) << file;
+}
+
+template <class M>
+void expect_agreement(const char* file) {
+  for (bool classic : {false, true}) expect_agreement<M>(file, classic);
 }
 
 TEST(NativeAgreement, LorenzSystem) { expect_agreement<native::Lorenz>("lorenz.MOD"); }
