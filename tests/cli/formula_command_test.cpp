@@ -29,35 +29,33 @@ TEST(FormulaCommand, PrintsThePostfixText) {
   EXPECT_EQ(r.err, "");
 }
 
-TEST(FormulaCommand, SyntaxErrorGivesCodeAndPosition) {
-  const Outcome r = run({"formula", "2^x"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "error 47 at 3\n");
-  EXPECT_EQ(r.err,
-            "Lexical-Scan Error 47 : invalid end of equation at position 3 within the "
-            "expression\n");
-}
-
-TEST(FormulaCommand, StackReaderErrorGivesCodeOnly) {
-  const Outcome r = run({"formula", "a+X."});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "error 52\n");
-  EXPECT_EQ(r.err, "Lexical-Scan Error 52 : invalid variable name\n");
-}
-
-TEST(FormulaCommand, BadNumberIsNamed) {
-  const Outcome r = run({"formula", "1E-5"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "error 129\n");
-  EXPECT_EQ(r.err, "Error 129 : invalid value [1E]\n");
-}
-
-TEST(FormulaCommand, TooLongPostfixIsRefused) {
-  std::string f = "aaaaaaaaaaaa";
-  for (char c = 'b'; c <= 's'; ++c) f += "+" + std::string(12, c);  // 19 names of 12
-  const Outcome r = run({"formula", f});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "error 91 at 234\n");
+// A formula that cannot be compiled: the code (and position, where the compiler
+// gives one) on standard output, the message on standard error, exit 1.
+TEST(FormulaCommand, CompileErrorGivesCodeAndMessage) {
+  std::string too_long = "aaaaaaaaaaaa";
+  for (char c = 'b'; c <= 's'; ++c) too_long += "+" + std::string(12, c);  // 19 names of 12
+  const struct {
+    std::string formula;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {"2^x", "error 47 at 3\n",
+       "Lexical-Scan Error 47 : invalid end of equation at position 3 within the expression\n"},
+      {"", "error 45 at 1\n",
+       "Lexical-Scan Error 45 : invalid syntax at position 1 within the expression\n"},
+      // The stack reader knows no position.
+      {"a+X.", "error 52\n", "Lexical-Scan Error 52 : invalid variable name\n"},
+      {"1E-5", "error 129\n", "Error 129 : invalid value [1E]\n"},
+      {too_long, "error 91 at 234\n",
+       "Command Stack Error 91 : [internal] Command Stack Overflow  at position 234 within the "
+       "expression\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run({"formula", c.formula});
+    EXPECT_EQ(r.status, 1) << c.formula;
+    EXPECT_EQ(r.out, c.out) << c.formula;
+    EXPECT_EQ(r.err, c.err) << c.formula;
+  }
 }
 
 TEST(FormulaCommand, TextIsReadAsSingleByteCharacters) {
@@ -89,12 +87,6 @@ TEST(FormulaCommand, UnsuitableArgumentsAreUsageErrors) {
   }
 }
 
-TEST(FormulaCommand, EmptyFormulaIsInvalidSyntax) {
-  const Outcome r = run({"formula", ""});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "error 45 at 1\n");
-}
-
 // Exit status of the real program run with a shell command line.
 int exit_status(const std::string& arguments) {
   const std::string command = std::string(ZV_BINARY) + " " + arguments + " >/dev/null 2>&1";
@@ -103,11 +95,14 @@ int exit_status(const std::string& arguments) {
 }
 
 TEST(FormulaCommand, ProgramExitStatus) {
-  EXPECT_EQ(exit_status("formula 'a+b*c'"), 0);
-  EXPECT_EQ(exit_status("formula '2^x'"), 1);
-  EXPECT_EQ(exit_status("formula 'X.'"), 1);
-  EXPECT_EQ(exit_status("formula"), 2);
-  EXPECT_EQ(exit_status("formula a b"), 2);
+  const struct {
+    const char* arguments;
+    int status;
+  } cases[] = {
+      {"formula 'a+b*c'", 0}, {"formula '2^x'", 1}, {"formula 'X.'", 1},
+      {"formula", 2},         {"formula a b", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exit_status(c.arguments), c.status) << c.arguments;
 }
 
 }  // namespace
