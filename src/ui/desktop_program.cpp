@@ -18,6 +18,7 @@ int run_desktop_program(ZVDATA& zv, platform::Platform& platform, const DesktopO
   if (zv.GERROR == ERROK) {
     if (frame.SETUPWINDOW()) {
       platform.close_splash();
+      if (!options.model.empty()) frame.open_model(options.model);
       status = platform.run_message_loop();
     } else {
       status = 1;

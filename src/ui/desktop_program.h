@@ -2,6 +2,8 @@
 // frame, the message loop.
 #pragma once
 
+#include <string>
+
 #include "model/zvdata.h"
 #include "platform/platform.h"
 #include "ui/program_files.h"
@@ -11,6 +13,7 @@ namespace zv::ui {
 struct DesktopOptions {
   bool startup_picture = true;  // --no-splash turns it off
   ProgramFiles files;
+  std::string model;  // a model file to load once the frame is up; empty for none
 };
 
 // Runs the desktop program on `platform` until the frame closes; the exit status.

@@ -62,6 +62,10 @@ class TMAIN : public platform::FrameClient {
   CHILDWINDOWS& children() { return children_; }
   PlotDesk& plots() { return plots_; }
 
+  // Loads the model file `path` as Load does once its file dialog has named it
+  // (a model given on the command line or by the file manager).
+  void open_model(const std::string& path);
+
   // Opens every list window the model's WINTAB saved as shown.
   virtual void OPENCHILDREN();
   // Asks every shown list window to store its placement in WINTAB (before saving).

@@ -233,6 +233,12 @@ void TMAIN::MMODLOAD() {
   zv_.GERROR = ERROK;
 }
 
+void TMAIN::open_model(const std::string& path) {
+  load_model_file(*this, path, false);
+  zv_.MAGICIDX = 0;
+  zv_.GERROR = ERROK;
+}
+
 void TMAIN::MMODOLD1() { MOLDMODLOAD(*this, 0); }
 void TMAIN::MMODOLD2() { MOLDMODLOAD(*this, 1); }
 void TMAIN::MMODOLD3() { MOLDMODLOAD(*this, 2); }

@@ -199,3 +199,34 @@ TEST_F(PlotDeskTest, OpenWindowsFollowARunAFewTimesASecond) {
 
 }  // namespace
 }  // namespace zv::ui
+
+namespace zv::ui {
+namespace {
+
+// A model named on the command line is loaded as Load loads it, and its runs plot.
+TEST(PlotOfALoadedModel, ModelFileOpenedByNameRunsAndPlots) {
+  HeadlessPlotPlatform hp;
+  ZVDATA zv;
+  zv.HOST = &hp;
+  TMAIN frame{zv, hp, ""};
+  ASSERT_TRUE(frame.SETUPWINDOW());
+  const std::string path = std::string(ZV_SOURCE_DIR) + "/examples/predator_prey.MOD";
+  frame.open_model(path);
+  EXPECT_TRUE(hp.message_boxes().empty());
+  EXPECT_TRUE(zv.ACTMOD.DEFINED);
+  EXPECT_NE(hp.title(hp.frame_window()).find("predator_prey.MOD]"), std::string::npos)
+      << hp.title(hp.frame_window());
+  ASSERT_EQ(run_start_command(zv, {}).err, ERROK);
+  hp.on_dialog("PLOT", [](HeadlessDialog& d) {
+    d.select(PL_X, 1);  // against prey
+    d.select(PL_Y, 0);  // prey off ...
+    d.select(PL_Y, 1);  // ... pred on
+    d.click(platform::IDOK);
+  });
+  ASSERT_TRUE(hp.choose_menu(CH_PLOT));
+  ASSERT_EQ(hp.plots().windows().size(), 1u);
+  EXPECT_EQ(hp.plots().windows().begin()->second.desc.title, "Plot: pred over prey");
+}
+
+}  // namespace
+}  // namespace zv::ui
