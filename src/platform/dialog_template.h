@@ -31,6 +31,8 @@ struct ControlTemplate {
   int id = -1;  // -1 for labels the procedure never addresses
   std::string text;
   int x = 0, y = 0, w = 0, h = 0;  // dialog units
+  bool sunken = false;             // drawn in a sunken frame (a text shown, not typed)
+  bool fixed_pitch = false;        // in the fixed-pitch font, so columns line up
 };
 
 struct DialogTemplate {

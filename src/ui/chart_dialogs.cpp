@@ -294,6 +294,8 @@ class ChartDump final : public platform::DialogProcedure {
       std::string value = short_value(v, 8);
       if (value.find_first_of("Ee") == std::string::npos) THROWAWAY(value, '0');
       if (value.size() > 48) value.resize(48);
+      // A blank where a minus would be keeps the digits of the column under each other.
+      if (value.empty() || value[0] != '-') value.insert(0, " ");
       dlg.list_add(DUMP_LIST, "  " + std::string(index) + " : " + value);
       ++cs.GCHARTIDX;
     }
@@ -389,6 +391,7 @@ DialogTemplate make_dump() {
   c.push_back(ctl(ControlKind::STATIC, -1, "Index", 10, 4, 40, 10));
   c.push_back(ctl(ControlKind::STATIC, -1, "Value", 60, 4, 60, 10));
   c.push_back(ctl(ControlKind::LISTBOX, DUMP_LIST, "", 6, 16, 158, 126));
+  c.back().fixed_pitch = true;  // index and value columns line up
   c.push_back(ctl(ControlKind::DEFAULT_BUTTON, DUMP_OK, "&Ok", 60, 150, 50, 14));
   return t;
 }

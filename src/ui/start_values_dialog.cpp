@@ -37,9 +37,9 @@ platform::DialogTemplate start_values_template() {
   t.font_points = 8;
   t.controls = {
       {ControlKind::STATIC, 108, "Nr:", 6, 5, 24, 12},
-      {ControlKind::STATIC_CENTER, SV_NUMBER, "", 6, 15, 22, 14},
+      {ControlKind::STATIC_CENTER, SV_NUMBER, "", 6, 15, 22, 14, true},
       {ControlKind::STATIC, 101, "Variable:", 38, 5, 40, 12},
-      {ControlKind::STATIC, SV_NAME, "", 38, 15, 51, 14},
+      {ControlKind::STATIC, SV_NAME, "", 38, 15, 51, 14, true},
       {ControlKind::STATIC, 107, "Value:", 89, 5, 40, 9},
       {ControlKind::EDIT, SV_VALUE, "", 90, 15, 79, 12},
       {ControlKind::BUTTON, SV_END, "&End", 16, 36, 40, 14},

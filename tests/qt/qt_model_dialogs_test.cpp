@@ -1,6 +1,8 @@
 // Smoke tests of the model and file dialogs on real widgets (offscreen).
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,8 +15,10 @@
 #include "model/zvdata.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
+#include "ui/chart_dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/model_dialog.h"
+#include "ui/start_values_dialog.h"
 
 namespace zv::ui {
 namespace {
@@ -52,6 +56,54 @@ TEST(QtModelDialog, EquationTypedIntoTheRealDialogIsCompiledOnEnd) {
   EXPECT_EQ(zv.DPTR->NOFVAR, 3);
   EXPECT_EQ(zv.DPTR->DGLTAB[1].str(), "f = 2*x");
   discard_built_model(zv);
+}
+
+TEST(QtStartValues, NumberAndNameAreSunkenAndEscapeCancels) {
+  QtPlatform qp;
+  ZVDATA zv;
+  zv.HOST = &qp;
+  ASSERT_TRUE(begin_model_build(zv, false));
+  zv.DPTR->NOFVAR = 1;
+  zv.DPTR->VDESCR[0].NAME = "x";
+  bool sunken = false;
+  when_modal([&](QWidget* w) {
+    auto* dlg = dynamic_cast<QtDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    auto* number = qobject_cast<QLabel*>(dlg->control(SV_NUMBER));
+    auto* name = qobject_cast<QLabel*>(dlg->control(SV_NAME));
+    ASSERT_TRUE(number && name);
+    sunken = number->frameShadow() == QFrame::Sunken && name->frameShadow() == QFrame::Sunken &&
+             number->frameShape() == QFrame::Panel && name->frameShape() == QFrame::Panel;
+    static_cast<QDialog*>(dlg)->reject();  // Escape and the close box
+  });
+  EXPECT_FALSE(DOSTARTVAL(zv, qp));
+  EXPECT_TRUE(sunken);
+  discard_built_model(zv);
+}
+
+// A procedure that ends its dialog on any command.
+struct Ends : platform::DialogProcedure {
+  void initialise(platform::DialogHandle&) override {}
+  void command(platform::DialogHandle& d, int, platform::Notification) override { d.end(0); }
+};
+
+TEST(QtChartListing, ValuesAreListedInTheFixedPitchFont) {
+  QtPlatform qp;
+  bool fixed = false, labels_fixed = true;
+  when_modal([&](QWidget* w) {
+    auto* dlg = dynamic_cast<QtDialog*>(w);
+    ASSERT_NE(dlg, nullptr);
+    auto* list = qobject_cast<QListWidget*>(dlg->control(DUMP_LIST));
+    ASSERT_NE(list, nullptr);
+    fixed = QFontInfo(list->font()).fixedPitch();
+    auto* ok = qobject_cast<QPushButton*>(dlg->control(DUMP_OK));
+    labels_fixed = QFontInfo(ok->font()).fixedPitch();
+    static_cast<QDialog*>(dlg)->reject();
+  });
+  Ends proc;
+  qp.run_dialog(CHARTDUMP_TEMPLATE(), proc);
+  EXPECT_TRUE(fixed);
+  EXPECT_FALSE(labels_fixed);  // only the listing
 }
 
 TEST(QtFileDialog, ListsTheFolderAndReturnsTheChosenFile) {

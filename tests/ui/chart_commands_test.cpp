@@ -272,10 +272,13 @@ TEST_F(ChartCommandTest, InfoShowsTheChartAndListsItsValues) {
   frame.CCHINFO();
   ASSERT_EQ(listings.size(), 3u);
   ASSERT_EQ(listings[0].size(), 11u);
-  EXPECT_EQ(listings[0][0], "       0 : 0.0");
-  EXPECT_EQ(listings[0][10], "      10 : 20.0");
+  // In the fixed-pitch font, with a blank where a minus would stand, so the
+  // index and value columns line up.
+  EXPECT_TRUE(CHARTDUMP_TEMPLATE().find(DUMP_LIST)->fixed_pitch);
+  EXPECT_EQ(listings[0][0], "       0 :  0.0");
+  EXPECT_EQ(listings[0][10], "      10 :  20.0");
   EXPECT_EQ(listings[1],
-            (std::vector<std::string>{"       5 : 10.0", "       6 : 12.0", "       7 : 14.0"}));
+            (std::vector<std::string>{"       5 :  10.0", "       6 :  12.0", "       7 :  14.0"}));
   EXPECT_EQ(listings[2].size(), 6u);  // 5 to 10
   std::vector<std::string> codes;
   for (std::size_t i = 1; i < hp.message_boxes().size(); ++i)

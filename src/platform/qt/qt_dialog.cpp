@@ -1,6 +1,7 @@
 #include "platform/qt/qt_dialog.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -99,6 +100,7 @@ QWidget* QtDialog::make_control(const ControlTemplate& c) {
       label->setAlignment(c.kind == ControlKind::STATIC_RIGHT    ? Qt::AlignRight | Qt::AlignTop
                           : c.kind == ControlKind::STATIC_CENTER ? Qt::AlignHCenter | Qt::AlignTop
                                                                  : Qt::AlignLeft | Qt::AlignTop);
+      if (c.sunken) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       return label;
     }
     case ControlKind::EDIT:
@@ -131,6 +133,7 @@ QWidget* QtDialog::make_control(const ControlTemplate& c) {
       list->setSelectionMode(c.kind == ControlKind::MULTI_LISTBOX
                                  ? QAbstractItemView::MultiSelection
                                  : QAbstractItemView::SingleSelection);
+      if (c.fixed_pitch) list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
       return list;
     }
     case ControlKind::HLINE: {
