@@ -183,6 +183,47 @@ void compute_group(ZVDATA& zv, RunPlan& plan, RunPlan::Group& g, SVECTORTYPE& V)
   compute_pending(zv, g.first, g.end, V);
 }
 
+// Makes PLAN's program of one stage with its auxiliaries, when the derivatives
+// read any and every one involved has a program.
+void make_aux_stage(const MODDESCR& m, RunPlan& PLAN, int ndgl) {
+  RunPlan::Group& g = PLAN.auxiliaries;
+  g.first = PLAN.functions.first;
+  g.end = PLAN.substitutions.end;
+  PLAN.has_aux_stage = false;
+  if (ndgl == 0 || PLAN.stage.n != ndgl || g.first >= g.end) return;
+  bool reads = false;
+  for (int i = 0; i < PLAN.stage.nwatched; ++i)
+    reads = reads || (PLAN.stage.watched[i] >= g.first && PLAN.stage.watched[i] < g.end);
+  if (!reads) return;
+  GroupOrder(PLAN, g).make();
+  if (!g.fast) return;
+  const int naux = g.end - g.first;
+  const FastProgram* programs[MAXDGL + 1];
+  std::int16_t publish[MAXDGL + 1];
+  for (int j = 0; j < naux; ++j) {
+    programs[j] = &PLAN.program[g.order[j]];
+    publish[j] = g.order[j];
+  }
+  for (int i = 0; i < ndgl; ++i) {
+    programs[naux + i] = &PLAN.program[i];
+    publish[naux + i] = -1;
+  }
+  PLAN.naux = naux;
+  PLAN.has_aux_stage = make_stage_program(programs, naux + ndgl, PLAN.aux_stage, publish);
+}
+
+// True when PLAN's stage program with auxiliaries stands for the equations of M now.
+bool aux_stage_current(const MODDESCR& m, const RunPlan& PLAN, int ndgl) {
+  if (!PLAN.has_aux_stage) return false;
+  const StageProgram& s = PLAN.aux_stage;
+  if (s.n != PLAN.naux + ndgl) return false;
+  for (int j = 0; j < PLAN.naux; ++j)
+    if (s.sources[j] != m.CSPTAB[PLAN.auxiliaries.order[j]]) return false;
+  for (int i = 0; i < ndgl; ++i)
+    if (s.sources[PLAN.naux + i] != m.CSPTAB[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
@@ -205,6 +246,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
   if (ndgl > 0 && with_program == ndgl) make_stage_program(derivatives, ndgl, PLAN.stage);
   GroupOrder(PLAN, PLAN.functions).make();
   GroupOrder(PLAN, PLAN.substitutions).make();
+  make_aux_stage(m, PLAN, ndgl);
   for (int i = 0; i < m.NOFVAR; ++i) {
     const int k = m.CVTAB[i];
     if (k < 0 || k > MAXVAR) continue;
@@ -308,8 +350,10 @@ AttemptStages::AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl)
       plan_(plan),
       ndgl_(ndgl),
       auxiliaries_(attempt_reads_auxiliaries(zv, plan, ndgl)),
-      merged_(!auxiliaries_ && plan && zv.MATHERR == ERROK &&
-              stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1)) {
+      with_stage_aux_(auxiliaries_ && plan && zv.MATHERR == ERROK && zv.GERROR == ERROK &&
+                      !zv.GISSTARTVAL && aux_stage_current(*zv.GMOD, *plan, ndgl + 1)),
+      merged_(with_stage_aux_ || (!auxiliaries_ && plan && zv.MATHERR == ERROK &&
+                                  stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1))) {
   if (!auxiliaries_) return;
   const MODDESCR& m = *zv.GMOD;
   const AuxRange a = auxiliaries_of(m);
@@ -333,6 +377,28 @@ void AttemptStages::reset_auxiliaries() {
   MODDESCR& m = *zv_.GMOD;
   const AuxRange a = auxiliaries_of(m);
   for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = false;
+}
+
+void AttemptStages::merged_with_auxiliaries(long double T, double* K) {
+  if (zv_.MATHERR != ERROK) {
+    for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
+    return;
+  }
+  set_time(zv_, T);
+  StageProgram& s = plan_->aux_stage;
+  double values[MAXDGL + 1];
+  if (run_stage_program(zv_, s, values) < 0) {
+    for (int i = 0; i <= ndgl_; ++i) K[i] = values[plan_->naux + i];
+    named_ = &plan_->program[ndgl_].resname;
+    return;
+  }
+  // Something failed, perhaps a value no derivative needs: the lazy evaluation
+  // from the same vector decides, with the codes and names it gives.
+  zv_.MATHERR = ERROK;
+  named_ = nullptr;
+  copy_entries(stage_vector_, s.regs + kFastVector, plan_->span);
+  reset_auxiliaries();
+  one_by_one(T, stage_vector_, K);
 }
 
 void AttemptStages::with_auxiliaries(long double T, SVECTORTYPE& V, double* K) {

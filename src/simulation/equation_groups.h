@@ -38,6 +38,13 @@ struct RunPlan {
   // The derivatives of all differential equations, when every one has a program.
   StageProgram stage;
   Group functions, substitutions;
+  // Every function and substitution in an order where each follows those it reads,
+  // then the derivatives: one stage of an attempt that computes its auxiliaries
+  // (naux of them) from its own vector. Made when the derivatives read any.
+  Group auxiliaries;
+  bool has_aux_stage = false;
+  int naux = 0;
+  StageProgram aux_stage;
   // Variables RESETFUNCVALUES and RESETSUBST mark, and descriptors RESETRANDOM clears.
   std::int16_t function_vars[MAXVAR + 1] = {}, subst_vars[MAXVAR + 1] = {};
   int nfunction_vars = 0, nsubst_vars = 0;
@@ -93,10 +100,11 @@ class AttemptStages {
   // True when the stages run the merged program; they then read their state from
   // vector() alone, which the caller fills (with V's values) before each stage.
   bool merged() const { return merged_; }
-  double* vector() { return plan_->stage.regs + kFastVector; }
+  double* vector() { return program().regs + kFastVector; }
 
   // Derivatives at time T and state V into K.
   void operator()(long double T, SVECTORTYPE& V, double* K) {
+    if (with_stage_aux_) return merged_with_auxiliaries(T, K);
     if (auxiliaries_) return with_auxiliaries(T, V, K);
     if (!merged_) return one_by_one(T, V, K);
     if (zv_.MATHERR != ERROK) {
@@ -113,11 +121,14 @@ class AttemptStages {
   void one_by_one(long double T, SVECTORTYPE& V, double* K);
   void with_auxiliaries(long double T, SVECTORTYPE& V, double* K);
   void reset_auxiliaries();
+  void merged_with_auxiliaries(long double T, double* K);
+  StageProgram& program() { return with_stage_aux_ ? plan_->aux_stage : plan_->stage; }
 
   ZVDATA& zv_;
   RunPlan* plan_;
   int ndgl_;
-  bool auxiliaries_;  // functions and substitutions are computed at every stage
+  bool auxiliaries_;     // functions and substitutions are computed at every stage
+  bool with_stage_aux_;  // ... by the plan's merged program of them and the derivatives
   bool merged_;
   const STR32* named_ = nullptr;  // GRESNAME still to be set
   // The done flags of functions and substitutions when the attempt began, given

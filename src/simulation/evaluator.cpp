@@ -791,7 +791,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
     }
     for (int j = 0; j < p.frame.nsys; ++j)
       map[p.frame.sys[j].reg] = stage_sys(S, p.frame.sys[j], map);
-    if (PUBLISH) {
+    if (PUBLISH && PUBLISH[i] >= 0) {
       // The value goes to its variable's register, where the equations after it read it.
       if (p.nops == 0) return false;
       map[p.result] = static_cast<FastReg>(kFastVector + PUBLISH[i]);

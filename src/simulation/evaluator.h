@@ -170,9 +170,9 @@ struct StageProgram {
 };
 
 // Merges PROGRAMS[0..N-1] into S. With PUBLISH, program i computes variable
-// PUBLISH[i], and the programs after it read its new value: S then computes a group
-// of functions in an order where each comes after those it reads (false when a
-// program has no operation to give its value).
+// PUBLISH[i] (unless that is -1), and the programs after it read its new value: S
+// then computes a group of functions in an order where each comes after those it
+// reads (false when a program has no operation to give its value).
 bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram& S,
                         const std::int16_t* PUBLISH = nullptr);
 
