@@ -101,17 +101,27 @@ TEST(QtFunctionBar, ShowsItsPictureAndAClickReachesTheFrame) {
   ToolWindow* bar = qp.tool_window(frame.ui().GTOOLWIN);
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->windowTitle(), "Functions");
-  EXPECT_EQ(bar->size(), QSize(266, 32));
+  const int top = bar->caption_height();
+  EXPECT_EQ(bar->size(), QSize(266, 32 + top));
   EXPECT_TRUE(has_ink(bar->grab().toImage()));
   EXPECT_TRUE(qp.frame()->action(ui::W_TOOL)->isChecked());
 
-  mouse(bar, QEvent::MouseButtonPress, QPoint(150, 16));
+  mouse(bar, QEvent::MouseButtonPress, QPoint(150, top + 16));
   EXPECT_EQ(bar->windowTitle(), "Load Model");
-  mouse(bar, QEvent::MouseButtonRelease, QPoint(150, 16));
+  mouse(bar, QEvent::MouseButtonRelease, QPoint(150, top + 16));
   EXPECT_EQ(bar->windowTitle(), "Functions");
   EXPECT_EQ(frame.loads, 1);
 
-  bar->close();
+  // The caption is drawn in the active colours although the bar is not active.
+  ASSERT_FALSE(bar->isActiveWindow());
+  const QImage look = bar->grab().toImage();
+  EXPECT_EQ(look.pixelColor(2, 2), bar->palette().color(QPalette::Active, QPalette::Highlight));
+  EXPECT_NE(look.pixelColor(2, 2), bar->palette().color(QPalette::Inactive, QPalette::Button));
+
+  // Its close box closes it, as the window manager's did.
+  const QPoint box = bar->close_box().center();
+  mouse(bar, QEvent::MouseButtonPress, box);
+  mouse(bar, QEvent::MouseButtonRelease, box);
   QApplication::processEvents();
   EXPECT_FALSE(frame.ui().GTOOLVISIBLE);
   EXPECT_FALSE(qp.frame()->action(ui::W_TOOL)->isChecked());
