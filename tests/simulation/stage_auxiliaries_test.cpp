@@ -110,30 +110,45 @@ TEST(StageAuxiliaries, RecordedSubstitutionsKeepTheirStepEndValues) {
   EXPECT_NEAR(zv.ACTMOD.MYVEC[var(zv, "x")], 0.5, 1e-15);
 }
 
-// The quick start's example against a reference solution (classical Runge-Kutta
-// at steps of 1e-4 and 2e-4 with Richardson extrapolation; the two agree to 1e-13).
-TEST(StageAuxiliaries, PredatorPreyAgreesWithTheReferenceSolution) {
-  struct Point {
-    double t, prey;
-  };
-  const Point kReference[] = {
-      {5.0, 0.0241752738855706}, {10.0, 1.12264615507652}, {50.0, 0.0748407206277886}};
-  for (const Point& p : kReference) {
+// Shipped examples whose derivatives read functions or substitutions, against
+// reference solutions (classical Runge-Kutta at steps of 1e-4 and 2e-4 for
+// predator and prey, 1e-3 and 2e-3 for the epidemic, the two agreeing to 1e-13).
+struct Reference {
+  const char* file;
+  const char* name;
+  double t, value;
+  double errlimit;   // error limit of the run (0: the file's own)
+  double tolerance;  // relative
+};
+
+const Reference kReferences[] = {
+    {"predator_prey.MOD", "prey", 5.0, 0.0241752738855706, 1e-8, 1e-5},
+    {"predator_prey.MOD", "prey", 10.0, 1.12264615507652, 1e-8, 1e-5},
+    {"predator_prey.MOD", "prey", 50.0, 0.0748407206277886, 1e-8, 1e-5},
+    {"sir_epidemic.MOD", "S", 20.0, 584.458266575696, 0.0, 1e-6},
+    {"sir_epidemic.MOD", "I", 50.0, 88.1122826157878, 0.0, 1e-6},
+    {"sir_epidemic.MOD", "R", 160.0, 941.189165984948, 0.0, 1e-6},
+};
+
+TEST(StageAuxiliaries, ExamplesAgreeWithReferenceSolutions) {
+  for (const Reference& r : kReferences) {
     ZVDATA zv;
     const LoadOutcome out =
-        load_model_command(zv, std::string(ZV_TEST_DATA_DIR) + "/../../examples/predator_prey.MOD");
-    ASSERT_EQ(out.code, ERROK);
-    zv.SDESCR.TEND.DIG = p.t;
-    zv.SDESCR.ERRRANGE.DIG = 1e-8;
-    zv.SDESCR.MINSTEP.DIG = 1e-9;
-    zv.SDESCR.STEP.DIG = 1e-3;
+        load_model_command(zv, std::string(ZV_TEST_DATA_DIR) + "/../../examples/" + r.file);
+    ASSERT_EQ(out.code, ERROK) << r.file;
+    zv.SDESCR.TEND.DIG = r.t;
+    if (r.errlimit > 0.0) {
+      zv.SDESCR.ERRRANGE.DIG = r.errlimit;
+      zv.SDESCR.MINSTEP.DIG = 1e-9;
+      zv.SDESCR.STEP.DIG = 1e-3;
+    }
     RESETFUNCVALUES(zv.ACTMOD);
     RESETSUBST(zv.ACTMOD);
     ASSERT_EQ(CALCENDOGEN(zv), ERROK);
     zv.SIMMODE = RUNNING;
     ASSERT_EQ(MODSIMUL(zv), ERROK);
-    const double prey = zv.ACTMOD.MYVEC[var(zv, "prey")];
-    EXPECT_NEAR(prey / p.prey, 1.0, 1e-5) << "t = " << p.t;
+    const double got = zv.ACTMOD.MYVEC[var(zv, r.name)];
+    EXPECT_NEAR(got / r.value, 1.0, r.tolerance) << r.file << " " << r.name << " at " << r.t;
   }
 }
 
