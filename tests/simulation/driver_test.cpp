@@ -128,6 +128,49 @@ TEST_F(DriverTest, StepCutAtTheGridEndsExactlyOnIt) {
     EXPECT_EQ(t[k], static_cast<double>(k * static_cast<long double>(0.1))) << k;
 }
 
+TEST(DriverFigures, CountStepsAttemptsEvaluationsAndMinimalSteps) {
+  struct Case {
+    const char* equation;
+    double errlimit, minstep;
+    std::uint64_t steps, rejected, min_step_hits;  // steps 0: not fixed
+  };
+  const Case kCases[] = {
+      // Integrated exactly: ten steps of the maximal step 1, none repeated.
+      {"x. = 1", 1e-6, 0.0, 10, 0, 0},
+      // A limit no step can meet: each step shrinks by 0.9 from 1 until the next
+      // would fall below the minimal step 0.25, and is taken there (0.9^13 = 0.254).
+      {"x. = sin(10*acttime)", 1e-300, 0.25, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    ZVDATA zv;
+    define_model(zv, {c.equation});
+    zv.ACTMOD.VDESCR[var(zv, "x")].REC = true;
+    INITSIMDESCR(zv.SDESCR);
+    zv.SDESCR.TEND.DIG = 10;
+    zv.SDESCR.MAXSTEP.DIG = 1;
+    zv.SDESCR.STEP.DIG = 1;
+    zv.SDESCR.ERRRANGE.DIG = c.errlimit;
+    zv.SDESCR.MINSTEP.DIG = c.minstep;
+    zv.SIMMODE = RUNNING;
+    ASSERT_EQ(MODSIMUL(zv), ERROK) << c.equation;
+    const RunStats& s = zv.GSTATS;
+    EXPECT_EQ(s.evaluations, 6 * (s.steps + s.rejected)) << c.equation;
+    EXPECT_LE(s.max_step, 1.0) << c.equation;
+    EXPECT_GE(s.seconds, 0.0) << c.equation;
+    if (c.steps > 0) {
+      EXPECT_EQ(s.steps, c.steps);
+      EXPECT_EQ(s.rejected, c.rejected);
+      EXPECT_EQ(s.min_step_hits, c.min_step_hits);
+      EXPECT_EQ(s.min_step, 1.0);
+      EXPECT_EQ(s.max_step, 1.0);
+    } else {
+      EXPECT_EQ(s.min_step_hits, s.steps) << c.equation;
+      EXPECT_GE(s.rejected, 13 * s.steps / 2);
+      EXPECT_LT(s.max_step, 0.255);
+    }
+  }
+}
+
 TEST_F(DriverTest, LongRunContinuesInFurtherBlocks) {
   define_model(zv, {"x. = 1", "f = 2*x"});
   record("x");
