@@ -137,8 +137,9 @@ TEST(DriverFigures, CountStepsAttemptsEvaluationsAndMinimalSteps) {
   const Case kCases[] = {
       // Integrated exactly: ten steps of the maximal step 1, none repeated.
       {"x. = 1", 1e-6, 0.0, 10, 0, 0},
-      // A limit no step can meet: each step shrinks by 0.9 from 1 until the next
-      // would fall below the minimal step 0.25, and is taken there (0.9^13 = 0.254).
+      // A limit no step can meet: the first step shrinks by 0.9 from 1 until the
+      // next would fall below the minimal step 0.25 and is taken there (0.9^13 =
+      // 0.254, after 13 repeats); every later step starts from that and is minimal.
       {"x. = sin(10*acttime)", 1e-300, 0.25, 0, 0, 0},
   };
   for (const Case& c : kCases) {
@@ -165,7 +166,7 @@ TEST(DriverFigures, CountStepsAttemptsEvaluationsAndMinimalSteps) {
       EXPECT_EQ(s.max_step, 1.0);
     } else {
       EXPECT_EQ(s.min_step_hits, s.steps) << c.equation;
-      EXPECT_GE(s.rejected, 13 * s.steps / 2);
+      EXPECT_EQ(s.rejected, 13u);
       EXPECT_LT(s.max_step, 0.255);
     }
   }
