@@ -185,7 +185,7 @@ void compute_group(ZVDATA& zv, RunPlan& plan, RunPlan::Group& g, SVECTORTYPE& V)
 
 // Makes PLAN's program of one stage with its auxiliaries, when the derivatives
 // read any and every one involved has a program.
-void make_aux_stage(const MODDESCR& m, RunPlan& PLAN, int ndgl) {
+void make_aux_stage(RunPlan& PLAN, int ndgl) {
   RunPlan::Group& g = PLAN.auxiliaries;
   g.first = PLAN.functions.first;
   g.end = PLAN.substitutions.end;
@@ -246,7 +246,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
   if (ndgl > 0 && with_program == ndgl) make_stage_program(derivatives, ndgl, PLAN.stage);
   GroupOrder(PLAN, PLAN.functions).make();
   GroupOrder(PLAN, PLAN.substitutions).make();
-  make_aux_stage(m, PLAN, ndgl);
+  make_aux_stage(PLAN, ndgl);
   for (int i = 0; i < m.NOFVAR; ++i) {
     const int k = m.CVTAB[i];
     if (k < 0 || k > MAXVAR) continue;
