@@ -53,7 +53,7 @@ TEST(QtFrame, OpensWithTitleSizeAndTheSevenPopups) {
   for (QMenu* popup : w->popups())
     for (QAction* a : popup->actions())
       if (!a->isSeparator()) ++items;
-  EXPECT_EQ(items, 9 - 2 + 3 + 9 - 3 + 4 - 1 + 6 - 2 + 13 - 3 + 3 - 1);
+  EXPECT_EQ(items, 9 - 2 + 3 + 11 - 3 + 5 - 1 + 6 - 2 + 13 - 3 + 3 - 1);
   qp.set_title(qp.frame_window(), "Zorvek 1.6 - [\xe4.mod]");
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Zorvek 1.6 - [\xc3\xa4.mod]"));
   EXPECT_EQ(qp.title(qp.frame_window()), "Zorvek 1.6 - [\xe4.mod]");
