@@ -105,76 +105,6 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
   cmd.add_flag("--stats", s.stats, "figures of the last run on standard error")->group(kRunGroup);
 }
 
-// "zorvek run: WHAT: " and the system's message line.
-void option_fault(ZVDATA& zv, const RunSettings& s, const std::string& what, MSGCODE code,
-                  std::string_view addinfo, std::ostream& err) {
-  err << "zorvek " << s.command << ": " << what << ": ";
-  print_message(err, zv, code, addinfo, SEVERE);
-}
-
-// Reads the typed simulation options over the file's and checks them as the
-// options dialog does; false after the message.
-bool apply_times(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
-  if (s.times.empty()) return true;
-  SIMDESCRTYPE scratch = zv.SDESCR;
-  for (const TimeOptionValue& t : s.times) {
-    if (const MSGCODE res = read_typed_value(t.text, scratch.*t.slot); res != ERROK) {
-      option_fault(zv, s, t.flag, res, "  " + t.text, err);
-      return false;
-    }
-  }
-  if (const MSGCODE code = check_sim_options(scratch); code != ERROK) {
-    err << "zorvek " << s.command << ": ";
-    print_message(err, zv, code, "", SEVERE);
-    return false;
-  }
-  zv.SDESCR = scratch;
-  return true;
-}
-
-// One --set NAME=VALUE, split and in the core's single-byte form.
-struct StartValue {
-  std::string typed;  // as given, for messages
-  std::string name, value;
-  bool loop = false;
-};
-
-StartValue split_assignment(const std::string& typed) {
-  const std::size_t eq = typed.find('=');
-  const std::string name(strip_blanks(typed.substr(0, eq)));
-  StartValue v{typed, utf8_to_latin1(name), utf8_to_latin1(typed.substr(eq + 1))};
-  v.loop = without_blanks(v.value).starts_with('[');
-  return v;
-}
-
-// Gives the named variables their values; the loop texts last, so that a loop can
-// move to another variable once the old one has its number. False after the message.
-bool apply_start_values(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
-  std::vector<std::pair<std::int16_t, StartValue>> values;
-  for (const std::string& typed : s.sets) {
-    StartValue v = split_assignment(typed);
-    std::int16_t idx = 0;
-    if (!LOOKVAR(zv.ACTMOD, v.name, idx)) {
-      err << "zorvek " << s.command << ": --set " << typed << ": "
-          << terminal_text(MAKEERROR(zv.LANGUAGE, IFVARNOTFOUND).view()) << " ["
-          << latin1_to_utf8(v.name) << "]\n";
-      return false;
-    }
-    values.emplace_back(idx, std::move(v));
-  }
-  for (const bool loops : {false, true}) {
-    for (const auto& [idx, v] : values) {
-      if (v.loop != loops) continue;
-      const StartValueOutcome r = set_start_value(zv, zv.ACTMOD, idx, v.value);
-      if (r.code != ERROK) {
-        option_fault(zv, s, "--set " + v.typed, r.code, r.addinfo, err);
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 void add_run_options(CLI::App& cmd, RunSettings& s) {
@@ -191,17 +121,11 @@ void add_run_options(CLI::App& cmd, RunSettings& s) {
   add_switches(cmd, s);
 }
 
-void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
-  zv.LANGUAGE = s.language;
-  zv.GRCHECK = s.range_check;
-  zv.GRELATIV = s.relative_error;
-  zv.GCLASSIC = s.classic_integration;
-  zv.GCLASSICEND = s.classic_end_time;
-  if (s.seed) seed_random(zv, *s.seed);
-}
-
 int apply_run_options(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
-  return apply_times(zv, s, err) && apply_start_values(zv, s, err) ? 0 : 2;
+  const RunSettingsFault f = apply_run_settings(zv, s);
+  if (f.code == ERROK) return 0;
+  err << run_settings_fault_text(zv, s, f);
+  return 2;
 }
 
 int prepare_batch_run(ZVDATA& zv, const RunSettings& s, std::ostream& err) {

@@ -3,13 +3,11 @@
 // They change that run only, never the model file.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "model/zvdata.h"
+#include "simulation/run_settings.h"
 
 namespace CLI {
 class App;
@@ -17,34 +15,8 @@ class App;
 
 namespace zv::cli {
 
-// A simulation option typed on the command line: the slot it fills and its text.
-struct TimeOptionValue {
-  const char* flag = "";  // e.g. "--end"
-  DIGDOUBLE SIMDESCRTYPE::*slot = nullptr;
-  std::string text;
-};
-
-struct RunSettings {
-  std::string command = "run";  // the subcommand, for messages
-  std::string model;
-  LANGUAGETYPE language = ENGLISH;
-  std::optional<std::uint64_t> seed;
-  bool range_check = true;
-  bool relative_error = true;
-  bool classic_integration = false;
-  bool classic_end_time = false;
-  int max_runs = 1000;
-  bool stats = false;
-  std::vector<TimeOptionValue> times;  // in the order typed
-  std::vector<std::string> sets;       // NAME=VALUE, in the order typed
-};
-
 // Declares MODEL.MOD and the run options on CMD, to be read into S.
 void add_run_options(CLI::App& cmd, RunSettings& s);
-
-// The switches a load must already see: language, seed, range check, error
-// measure and the classic rules.
-void apply_session_switches(ZVDATA& zv, const RunSettings& s);
 
 // Applies the simulation options and start values of S to the loaded model.
 // 0, or 2 with the message naming the option or the value on err.
