@@ -100,34 +100,7 @@ inline void define_policy_conditions(ZVDATA& zv) {
 }
 
 // Operands operator code OP takes, 0 for a code that is no operator.
-inline int arity_of(std::int16_t op) {
-  switch (op) {
-    case CMAL:
-    case CPLUS:
-    case CDURCH:
-    case CMINUS:
-    case CHOCH:
-    case CMAX:
-    case CMIN:
-    case CIEXP:
-    case CRANGE:
-      return 2;
-    case CSIN:
-    case CCOS:
-    case CABS:
-    case CSQRT:
-    case CRND:
-    case CUMIN:
-    case CLN:
-    case CLG:
-    case CTRNC:
-    case CSGN:
-    case CDX:
-      return 1;
-    default:
-      return 0;
-  }
-}
+inline int arity_of(std::int16_t op) { return operator_arity(op); }
 
 // Checks that CS is a complete postfix expression over the NOFVAR variables of
 // m: every element in use, known operators and system values, operands in

@@ -138,11 +138,8 @@ void report_policies(const MODDESCR& m, Lines& out) {
 
 // The dump name of operator code OP; its number for a code that has none.
 std::string dump_operator(std::int16_t op) {
-  static constexpr const char* kNames[] = {"*",   "+",    "/",   "-",    "^",     "sin",  "cos",
-                                           "abs", "sqrt", "rnd", "_",    "ln",    "lg",   "trnc",
-                                           "max", "min",  "sgn", "iexp", nullptr, "range"};
-  const int k = op - CMAL;
-  if (k >= 0 && k < static_cast<int>(std::size(kNames)) && kNames[k]) return kNames[k];
+  const OperatorInfo* info = operator_info(op);
+  if (info && !info->dump.empty()) return std::string(info->dump);
   return std::to_string(op);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/counted_text.h"
+#include "model/operators.h"
 
 namespace zv {
 
@@ -114,27 +115,7 @@ enum IOMODETYPE : std::uint8_t {
 enum PCONDTYPE : std::uint8_t { PUNDEFINED = 0, PMODIFIED = 1 };
 enum LANGUAGETYPE : std::uint8_t { GERMAN = 0, ENGLISH = 1 };
 
-// ---- Operator codes of compiled expressions -----------------------------
-inline constexpr std::int16_t CMAL = 128;    // "*"
-inline constexpr std::int16_t CPLUS = 129;   // "+"
-inline constexpr std::int16_t CDURCH = 130;  // "/"
-inline constexpr std::int16_t CMINUS = 131;  // "-"
-inline constexpr std::int16_t CHOCH = 132;   // "^"  power, positive base
-inline constexpr std::int16_t CSIN = 133;    // "sin"
-inline constexpr std::int16_t CCOS = 134;    // "cos"
-inline constexpr std::int16_t CABS = 135;    // "abs"
-inline constexpr std::int16_t CSQRT = 136;   // "sqrt"
-inline constexpr std::int16_t CRND = 137;    // "rnd"  round
-inline constexpr std::int16_t CUMIN = 138;   // "_"  unary minus
-inline constexpr std::int16_t CLN = 139;     // "ln"
-inline constexpr std::int16_t CLG = 140;     // "lg"
-inline constexpr std::int16_t CTRNC = 141;   // "trnc" truncate
-inline constexpr std::int16_t CMAX = 142;    // "max"
-inline constexpr std::int16_t CMIN = 143;    // "min"
-inline constexpr std::int16_t CSGN = 144;    // "sgn"
-inline constexpr std::int16_t CIEXP = 145;   // "iexp" integer power
-inline constexpr std::int16_t CDX = 146;     // derivative reference (conditions, policies)
-inline constexpr std::int16_t CRANGE = 147;  // "range"
+// The operator codes of compiled expressions (CMAL ... CRANGE) are in model/operators.h.
 
 // ---- Records ------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 namespace zv {
 namespace {
 
-// Token kinds of the formula language, numbered as stored.
+// Token kinds of the formula language.
 enum class TOKENTYPE : std::uint8_t {
   NILTOKEN = 0,  // end of the text
   ERRTOKEN,      // a token that raised an error
@@ -15,51 +15,18 @@ enum class TOKENTYPE : std::uint8_t {
   MAL,
   DURCH,
   COMMA,
-  THOCH,  // "^" or HOCH
-  TIEXP,
-  TRANGE,  // IN
-  TSIN,
-  TCOS,
-  TABS,
-  TSQRT,
-  TRND,
-  TLN,
-  TLG,
-  TTRNC,
-  TMIN,
-  TMAX,
-  TSGN,
-  KAUF,  // "("
-  KZU    // ")"
+  FUNCTION,  // a function keyword, or "^" for HOCH; the operator comes with it
+  KAUF,      // "("
+  KZU        // ")"
 };
 using enum TOKENTYPE;
 
-// A reserved word with its token and, for functions, the operator it writes.
-struct Keyword {
-  std::string_view text;  // in capitals
-  TOKENTYPE token;
-  std::int16_t op;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"HOCH", THOCH, CHOCH}, {"IN", TRANGE, CRANGE}, {"IEXP", TIEXP, CIEXP}, {"SIN", TSIN, CSIN},
-    {"COS", TCOS, CCOS},    {"ABS", TABS, CABS},    {"RND", TRND, CRND},    {"SQRT", TSQRT, CSQRT},
-    {"LN", TLN, CLN},       {"LG", TLG, CLG},       {"TRNC", TTRNC, CTRNC}, {"MAX", TMAX, CMAX},
-    {"MIN", TMIN, CMIN},    {"SGN", TSGN, CSGN},
-};
-
-// Keyword entry of token T, or null for tokens that are not reserved words.
-const Keyword* keyword_of(TOKENTYPE T) {
-  for (const auto& kw : kKeywords)
-    if (kw.token == T) return &kw;
-  return nullptr;
-}
-
-// Keyword entry spelled NAME (in capitals), or null for ordinary names.
-const Keyword* keyword_named(std::string_view NAME) {
-  for (const auto& kw : kKeywords)
-    if (kw.text == NAME) return &kw;
-  return nullptr;
+// The operator a formula calls by the word NAME (in capitals), or 0 for an
+// ordinary name.
+std::int16_t keyword_operator(std::string_view NAME) {
+  for (const OperatorInfo& op : kOperatorTable)
+    if (!op.keyword.empty() && op.keyword == NAME) return op.code;
+  return 0;
 }
 
 // Characters that end a name or number.
@@ -71,14 +38,16 @@ bool is_terminator(char c) {
 // Token of a single-character operator, or NILTOKEN when c is none.
 TOKENTYPE operator_char_token(char c) {
   constexpr std::string_view kChars = "+-*/(),^";
-  constexpr TOKENTYPE kTokens[] = {PLUS, MINUS, MAL, DURCH, KAUF, KZU, COMMA, THOCH};
+  constexpr TOKENTYPE kTokens[] = {PLUS, MINUS, MAL, DURCH, KAUF, KZU, COMMA, FUNCTION};
   const std::size_t i = kChars.find(c);
   return i == std::string_view::npos ? NILTOKEN : kTokens[i];
 }
 
 // Tokens after which a unary minus applies to a whole summand: "(" and every
-// function keyword except IEXP.
-bool starts_minus_summand(TOKENTYPE T) { return T == KAUF || (T != TIEXP && keyword_of(T)); }
+// function except IEXP (OP is the function of a FUNCTION token).
+bool starts_minus_summand(TOKENTYPE T, std::int16_t OP) {
+  return T == KAUF || (T == FUNCTION && OP != CIEXP);
+}
 
 // T in capitals; only the ASCII letters a to z are raised.
 STR12 upper_ascii(const STR12& T) {
@@ -108,6 +77,7 @@ class RpnCompiler {
   STR12 XTOKENNAME;         // the same in capitals
   bool AFLG = false;        // a lookahead token is pending
   TOKENTYPE ACTTOKEN = NILTOKEN;
+  std::int16_t FUNCOP = 0;       // the operator of the last FUNCTION token read
   std::int16_t ERRPOS = 0;       // position of the recorded error, 0 = none
   std::int16_t EMPTYPOS = 0;     // where an empty name was written, 0 = none
   std::int16_t OVERFLOWPOS = 0;  // where the postfix text first overflowed, 0 = none
@@ -124,7 +94,7 @@ class RpnCompiler {
   void SUMMAND();
   void FACTOR();
   void unary_minus();
-  void function_call(TOKENTYPE T);
+  void function_call(std::int16_t OP);
 };
 
 // The next token; a pending lookahead first.
@@ -139,6 +109,7 @@ TOKENTYPE RpnCompiler::GETTOKEN() {
     if (SI > LS) return NILTOKEN;
   }
   if (const TOKENTYPE op = operator_char_token(at(SI)); op != NILTOKEN) {
+    if (op == FUNCTION) FUNCOP = CHOCH;
     ++SI;
     return op;
   }
@@ -158,8 +129,9 @@ TOKENTYPE RpnCompiler::read_name() {
   TOKENNAME = FST.view().substr(static_cast<std::size_t>(SI - 1), static_cast<std::size_t>(J));
   XTOKENNAME = upper_ascii(TOKENNAME);
   TOKENTYPE T = IDENT;
-  if (const Keyword* kw = keyword_named(XTOKENNAME)) {
-    T = kw->token;
+  if (const std::int16_t op = keyword_operator(XTOKENNAME)) {
+    T = FUNCTION;
+    FUNCOP = op;
   } else if (!CHECKIDENT(XTOKENNAME) || postfix_operator_code(TOKENNAME) != 0) {
     // A name spelled like an operator of the postfix form would be read as that operator.
     ERRSET(I, PASNOIDENT);
@@ -243,12 +215,11 @@ void RpnCompiler::FACTOR() {
     case MINUS:
       unary_minus();
       return;
+    case FUNCTION:
+      function_call(FUNCOP);
+      return;
     default:
-      if (keyword_of(T)) {
-        function_call(T);
-      } else {
-        ERRSET(SI, PASINV);
-      }
+      ERRSET(SI, PASINV);
   }
 }
 
@@ -256,7 +227,7 @@ void RpnCompiler::FACTOR() {
 // bracket or function starts, so -sin(x)*y means -(sin(x)*y).
 void RpnCompiler::unary_minus() {
   const TOKENTYPE T2 = LOOKTOKEN();
-  if (starts_minus_summand(T2)) {
+  if (starts_minus_summand(T2, FUNCOP)) {
     SUMMAND();
   } else if (T2 == IDENT) {
     GETTOKEN();
@@ -267,17 +238,16 @@ void RpnCompiler::unary_minus() {
   push_operator(CUMIN);
 }
 
-// A function keyword T: "(" then one or two comma-separated arguments and ")".
-void RpnCompiler::function_call(TOKENTYPE T) {
-  const bool two_arguments = T == THOCH || T == TMAX || T == TMIN || T == TIEXP || T == TRANGE;
+// A function OP: "(" then its one or two comma-separated arguments and ")".
+void RpnCompiler::function_call(std::int16_t OP) {
   if (GETTOKEN() != KAUF) return ERRSET(SI, PASKAUF);
   EXPRESSION();
-  if (two_arguments) {
+  if (operator_arity(OP) == 2) {
     if (GETTOKEN() != COMMA) return ERRSET(SI, PASCOMMA);
     EXPRESSION();
   }
   if (GETTOKEN() != KZU) return ERRSET(SI, PASKZU);
-  push_operator(keyword_of(T)->op);
+  push_operator(OP);
 }
 
 std::int16_t RpnCompiler::run() {

@@ -5,34 +5,6 @@
 namespace zv {
 namespace {
 
-// One operator of the postfix form: the text MAKERPN writes and the code it stands for.
-struct PostfixOperator {
-  std::string_view text;
-  std::int16_t code;
-};
-
-constexpr PostfixOperator kOperators[] = {
-    {"*", CMAL},        // product
-    {"+", CPLUS},       // sum
-    {"/", CDURCH},      // quotient
-    {"-", CMINUS},      // difference
-    {"_", CUMIN},       // unary minus
-    {"^", CHOCH},       // power of a positive base
-    {"range", CRANGE},  // uniform random value between two bounds
-    {"iexp", CIEXP},    // power with an integer exponent
-    {"sin", CSIN},      // sine
-    {"cos", CCOS},      // cosine
-    {"abs", CABS},      // absolute value
-    {"rnd", CRND},      // rounded to an integer
-    {"ln", CLN},        // natural logarithm
-    {"lg", CLG},        // decimal logarithm
-    {"sqrt", CSQRT},    // square root
-    {"trnc", CTRNC},    // truncated to an integer
-    {"max", CMAX},      // larger of two
-    {"min", CMIN},      // smaller of two
-    {"sgn", CSGN},      // sign
-};
-
 struct SystemConstant {
   std::string_view name;
   SYSVALTYPE value;
@@ -70,15 +42,15 @@ bool add_operand(ZVDATA& zv, MODDESCR& m, const STR32& T, CSELETYPE& E) {
 }  // namespace
 
 std::int16_t postfix_operator_code(std::string_view T) {
-  for (const auto& op : kOperators)
-    if (op.text == T) return op.code;
+  if (T.empty()) return 0;
+  for (const OperatorInfo& op : kOperatorTable)
+    if (op.postfix == T) return op.code;
   return 0;
 }
 
 std::string_view postfix_operator_text(std::int16_t OP) {
-  for (const auto& op : kOperators)
-    if (op.code == OP) return op.text;
-  return {};
+  const OperatorInfo* op = operator_info(OP);
+  return op ? op->postfix : std::string_view();
 }
 
 bool postfix_system_constant(std::string_view T, SYSVALTYPE& V) {

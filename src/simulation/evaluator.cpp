@@ -21,10 +21,6 @@ namespace {
 
 // Operand stack bound: an expression has at most CSSIZE + 1 elements.
 constexpr int kStackSize = CSSIZE + 1;
-// The quotient guard: a divisor below 1 in magnitude may not lift the dividend past this.
-constexpr double kBound = 1e300;
-// Value of a derivative reference, which has no meaning inside a formula.
-constexpr double kDerivativeValue = 99.0;
 
 // An operand not yet used: an element of the expression still to be fetched, or
 // (ELEM empty) the value of an operator already applied.
@@ -38,14 +34,6 @@ struct OperandStack {
   int top = 0;
 };
 
-// Arity of operator codes 128..147, in code order (0: no operator).
-constexpr signed char kArity[] = {
-    2, 2, 2, 2, 2,     // CMAL CPLUS CDURCH CMINUS CHOCH
-    1, 1, 1, 1, 1, 1,  // CSIN CCOS CABS CSQRT CRND CUMIN
-    1, 1, 1,           // CLN CLG CTRNC
-    2, 2, 1, 2, 1, 2,  // CMAX CMIN CSGN CIEXP CDX CRANGE
-};
-
 // GRESNAME becomes "[" NAME "]" (as PREPRESNAME makes it, without its scratch copy,
 // since every evaluation does this).
 void set_resname(STR32& GRESNAME, std::string_view name) {
@@ -54,104 +42,11 @@ void set_resname(STR32& GRESNAME, std::string_view name) {
   GRESNAME += "]";
 }
 
-// X rounded to the nearest integer, ties to the even one; whole doubles of any size
-// pass unchanged, so a value beyond the 32-bit range cannot stop the program.
-double round_half_even(double x) {
-  double r = std::round(x);
-  if (std::fabs(x - std::trunc(x)) == 0.5) r = 2.0 * std::round(x / 2.0);
-  return r + 0.0;  // an integer has no sign of its own: -0.0 becomes 0.0
-}
-
-// X truncated toward zero, as rnd above for large values.
-double truncate_toward_zero(double x) { return std::trunc(x) + 0.0; }
-
-// L / R with the divisor checks of the system.
-double divide(MSGCODE& MATHERR, double R, double L) {
-  if (R == 0.0) {
-    MATHERR = MATDIVBYZERO;
-    return 0.0;
-  }
-  if (std::fabs(R) < 1.0 && std::fabs(R) * kBound < std::fabs(L)) {
-    MATHERR = MATDIVOFLOW;
-    return 0.0;
-  }
-  return L / R;
-}
-
-// L ^ R for a base that is not negative.
-double power(MSGCODE& MATHERR, double LNMAX, double R, double L) {
-  if (L == 0.0) return 0.0;
-  if (L > 0.0) return HOCH(MATHERR, LNMAX, L, R);
-  MATHERR = MATWRONGEXP;
-  return 0.0;
-}
-
-// A function of one argument that refuses arguments at or below zero.
-double logarithm(MSGCODE& MATHERR, double R, bool decimal) {
-  if (R <= 0.0) {
-    MATHERR = MATNEGLOG;
-    return 0.0;
-  }
-  return decimal ? LG(R) : std::log(R);
-}
-
-// Square root, refused for negative arguments.
-double square_root(MSGCODE& MATHERR, double R) {
-  if (R < 0.0) {
-    MATHERR = MATNEGSQRT;
-    return 0.0;
-  }
-  return std::sqrt(R);
-}
-
 // The operators, applied to the right operand R and the left operand L; shared by
 // CALCRPN and the fast programs, so that both give the same values and codes.
 [[gnu::always_inline]] inline double apply_inline(MSGCODE& MATHERR, double LNMAX, std::int16_t op,
                                                   double R, double L) {
-  switch (op) {
-    case CMAL:
-      return MUL(MATHERR, R, L);
-    case CPLUS:
-      return ADD(MATHERR, R, L);
-    case CDURCH:
-      return divide(MATHERR, R, L);
-    case CMINUS:
-      return SUB(MATHERR, L, R);
-    case CHOCH:
-      return power(MATHERR, LNMAX, R, L);
-    case CSIN:
-      return std::sin(R);
-    case CCOS:
-      return std::cos(R);
-    case CABS:
-      return std::fabs(R);
-    case CSQRT:
-      return square_root(MATHERR, R);
-    case CRND:
-      return round_half_even(R);
-    case CUMIN:
-      return 0.0 - R;
-    case CLN:
-      return logarithm(MATHERR, R, false);
-    case CLG:
-      return logarithm(MATHERR, R, true);
-    case CTRNC:
-      return truncate_toward_zero(R);
-    case CMAX:
-      return MAXDOUBLE(R, L);
-    case CMIN:
-      return MINDOUBLE(R, L);
-    case CSGN:
-      return R >= 0.0 ? 1.0 : -1.0;
-    case CIEXP:
-      return L == 0.0 ? 0.0 : IHOCH(MATHERR, LNMAX, L, R);
-    case CDX:
-      return kDerivativeValue;
-    case CRANGE:
-      return ADD(MATHERR, R, L) / 2.0;
-    default:
-      return 0.0;
-  }
+  return apply_operator_inline(MATHERR, LNMAX, op, R, L);
 }
 
 // The value of one of the named system constants.
@@ -706,11 +601,6 @@ bool run_batches(ZVDATA& zv, const StageProgram& S, double* r) {
 }
 
 }  // namespace
-
-int operator_arity(std::int16_t op) {
-  if (op < CMAL || op > CRANGE) return 0;
-  return kArity[op - CMAL];
-}
 
 double apply_operator(MSGCODE& MATHERR, double LNMAX, std::int16_t op, double R, double L) {
   return apply_inline(MATHERR, LNMAX, op, R, L);

@@ -29,9 +29,6 @@ inline bool GOON(ZVDATA& zv) {
 
 // ---- The pieces CALCRPN is made of (also used by its measurements) ----
 
-// Operands an operator takes: 1 or 2, or 0 for a code that is no operator.
-int operator_arity(std::int16_t op);
-
 // Applies operator op to its right operand R and left operand L (ignored by unary
 // operators); on failure leaves the code in MATHERR and returns 0.0.
 double apply_operator(MSGCODE& MATHERR, double LNMAX, std::int16_t op, double R, double L);
