@@ -29,8 +29,8 @@ std::int32_t trunc_index(long double T, double TSTEP) {
   return static_cast<std::int32_t>(q);
 }
 
-STEPOPTIONS options_of(const SIMDESCRTYPE& sd) {
-  STEPOPTIONS o{sd.TSTEP.DIG, sd.MINSTEP.DIG, sd.MAXSTEP.DIG, sd.ERRRANGE.DIG};
+StepOptions options_of(const SIMDESCRTYPE& sd) {
+  StepOptions o{sd.TSTEP.DIG, sd.MINSTEP.DIG, sd.MAXSTEP.DIG, sd.ERRRANGE.DIG};
   o.TEND = sd.TEND.DIG;
   return o;
 }
@@ -153,10 +153,10 @@ MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& 
   return ERROK;
 }
 
-// The functions, conditions and policies of a step through the run's plan: the
-// functions are computed in the new state's own vector, and conditions and policy
-// tables the model does not have are passed over.
-void after_step_planned(ZVDATA& zv, RunPlan& plan, SVECTORTYPE& neu, long double t) {
+// The functions, conditions and policies of a step: the functions are computed in
+// the new state's own vector, and conditions and policy tables the model does not
+// have are passed over.
+void after_step(ZVDATA& zv, RunPlan& plan, SVECTORTYPE& neu, long double t) {
   RESETFUNCVALUES(*zv.GMOD, plan);
   SIMFUNC(zv, plan, neu, t);
   if (plan.has_conditions) CALCSYSCOND(zv, neu);
@@ -167,12 +167,11 @@ void after_step_planned(ZVDATA& zv, RunPlan& plan, SVECTORTYPE& neu, long double
 }  // namespace
 
 void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
-              const STEPOPTIONS& O) {
+              const StepOptions& O) {
   MODDESCR& m = *zv.GMOD;
-  RunPlan* plan = O.PLAN;
-  SVECTORTYPE local_neu, result;
-  SVECTORTYPE& neu = plan ? plan->neu : local_neu;
-  const STEPRESULT r = STEPATTEMPTS(zv, ALTVEC, neu, TIME, STEP, O);
+  RunPlan& plan = *O.PLAN;
+  SVECTORTYPE& neu = plan.neu;
+  const StepResult r = step_attempts(zv, ALTVEC, neu, TIME, STEP, O);
   if (r.HUNGUP) return;
   const bool go_on = GOON(zv);
   if (go_on) {
@@ -183,25 +182,12 @@ void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
       const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
       for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
     }
-    if (plan) {
-      after_step_planned(zv, *plan, neu, r.END);
-    } else {
-      RESETFUNCVALUES(m);
-      SIMFUNC(zv, neu, r.END, result);
-      CALCSYSCOND(zv, result);
-      CALCIFVSTATES(zv, result);
-      CALCIFEQSTATES(zv, result);
-    }
+    after_step(zv, plan, neu, r.END);
   }
   TIME = r.END;
   count_step(zv.GSTATS, r.TAKEN);
-  ADJUSTSTEP(m, r, STEP, O);
-  if (!go_on) return;
-  if (plan) {
-    copy_span(*plan, neu, ALTVEC);
-  } else {
-    copy_vector(ALTVEC, result);
-  }
+  adjust_step(m, r, STEP, O);
+  if (go_on) copy_span(plan, neu, ALTVEC);
 }
 
 MSGCODE MODSIMUL(ZVDATA& zv) {
@@ -213,7 +199,7 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   zv.MATHERR = ERROK;
   zv.GERROR = ERROK;
   zv.GMOD = &m;
-  STEPOPTIONS opt = options_of(zv.SDESCR);
+  StepOptions opt = options_of(zv.SDESCR);
   // The grid is counted in recording intervals: a run without one cannot record.
   if (!(opt.TSTEP > 0.0)) return zv.GERROR = SIMTAPEMAX;
   if (NOFTAPES(m) + cs.GCHARTS > MAXCHARTS) return zv.GERROR = CHACHARTOFLOW;
@@ -242,16 +228,20 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   std::int32_t oldt = LEFTOF(static_cast<double>(time / opt.TSTEP));
   prepare_results(zv);
 
-  // The plan speeds up the steps; without memory for it they take the full path.
+  // The plan holds the run's work vectors and speeds up its steps.
   std::unique_ptr<RunPlan> plan(new (std::nothrow) RunPlan);
-  if (plan) make_run_plan(zv, *plan);
+  if (!plan) {
+    end_run_times(cs);
+    return zv.GERROR = ERRNOMEM;
+  }
+  make_run_plan(zv, *plan);
   opt.PLAN = plan.get();
   bool first_step = true;
   HeldRows held;
   while (time < zv.SDESCR.TEND.DIG && GOON(zv) && zv.SIMMODE == RUNNING) {
     SIMULATE(zv, m.MYVEC, time, step, opt);
     // After one full copy, only the entries a step can change differ.
-    if (plan && !first_step) {
+    if (!first_step) {
       copy_span(*plan, m.MYVEC, m.SHOLD);
     } else {
       copy_vector(m.SHOLD, m.MYVEC);

@@ -17,6 +17,6 @@ MSGCODE MODSIMUL(ZVDATA& zv);
 // One accepted step from ALTVEC at TIME: substitutions, integration, difference
 // equations, functions, conditions and policies. TIME and STEP are carried on.
 void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
-              const STEPOPTIONS& O);
+              const StepOptions& O);
 
 }  // namespace zv

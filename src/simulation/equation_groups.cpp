@@ -226,11 +226,12 @@ bool aux_stage_current(const MODDESCR& m, const RunPlan& PLAN, int ndgl) {
 
 }  // namespace
 
-void make_run_plan(const ZVDATA& zv, RunPlan& PLAN) {
+void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   const MODDESCR& m = *zv.GMOD;
   const int count = std::min(m.equation_count(), MAXDGL + 1);
   for (int i = 0; i < count; ++i) {
-    PLAN.has_program[i] = m.CSPTAB[i] && make_fast_program(m, *m.CSPTAB[i], PLAN.program[i]);
+    PLAN.has_program[i] =
+        PROGRAMS && m.CSPTAB[i] && make_fast_program(m, *m.CSPTAB[i], PLAN.program[i]);
   }
   PLAN.functions.first = std::min<int>(m.NOFDGL, count);
   PLAN.functions.end = std::min(m.NOFDGL + m.NOFFUNC, count);
@@ -329,13 +330,13 @@ bool stage_program_current(const MODDESCR& m, const StageProgram& S, int n) {
 
 // True when the derivatives of the attempt read functions or substitutions; the
 // merged program already knows what it reads.
-bool attempt_reads_auxiliaries(const ZVDATA& zv, const RunPlan* plan, int ndgl) {
+bool attempt_reads_auxiliaries(const ZVDATA& zv, const RunPlan& plan, int ndgl) {
   const MODDESCR& m = *zv.GMOD;
   if (zv.GCLASSIC || m.NOFFUNC + m.NOFSUBST == 0) return false;
-  if (plan && stage_program_current(m, plan->stage, ndgl + 1)) {
+  if (stage_program_current(m, plan.stage, ndgl + 1)) {
     const AuxRange a = auxiliaries_of(m);
-    for (int i = 0; i < plan->stage.nwatched; ++i) {
-      const int k = plan->stage.watched[i];
+    for (int i = 0; i < plan.stage.nwatched; ++i) {
+      const int k = plan.stage.watched[i];
       if (k >= a.first && k < a.end) return true;
     }
     return false;
@@ -345,15 +346,15 @@ bool attempt_reads_auxiliaries(const ZVDATA& zv, const RunPlan* plan, int ndgl) 
 
 }  // namespace
 
-AttemptStages::AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl)
+AttemptStages::AttemptStages(ZVDATA& zv, RunPlan& plan, int ndgl)
     : zv_(zv),
       plan_(plan),
       ndgl_(ndgl),
       auxiliaries_(attempt_reads_auxiliaries(zv, plan, ndgl)),
-      with_stage_aux_(auxiliaries_ && plan && zv.MATHERR == ERROK && zv.GERROR == ERROK &&
-                      !zv.GISSTARTVAL && aux_stage_current(*zv.GMOD, *plan, ndgl + 1)),
-      merged_(with_stage_aux_ || (!auxiliaries_ && plan && zv.MATHERR == ERROK &&
-                                  stage_program_ready(*zv.GMOD, plan->stage, ndgl + 1))) {
+      with_stage_aux_(auxiliaries_ && zv.MATHERR == ERROK && zv.GERROR == ERROK &&
+                      !zv.GISSTARTVAL && aux_stage_current(*zv.GMOD, plan, ndgl + 1)),
+      merged_(with_stage_aux_ || (!auxiliaries_ && zv.MATHERR == ERROK &&
+                                  stage_program_ready(*zv.GMOD, plan.stage, ndgl + 1))) {
   if (!auxiliaries_) return;
   const MODDESCR& m = *zv.GMOD;
   const AuxRange a = auxiliaries_of(m);
@@ -369,8 +370,7 @@ AttemptStages::~AttemptStages() {
 }
 
 void AttemptStages::one_by_one(long double T, SVECTORTYPE& V, double* K) {
-  if (plan_) return DIFFSTAGE(zv_, *plan_, T, V, ndgl_, K);
-  for (int i = 0; i <= ndgl_; ++i) K[i] = DIFFFUNC(zv_, T, V, i);
+  DIFFSTAGE(zv_, plan_, T, V, ndgl_, K);
 }
 
 void AttemptStages::reset_auxiliaries() {
@@ -385,18 +385,18 @@ void AttemptStages::merged_with_auxiliaries(long double T, double* K) {
     return;
   }
   set_time(zv_, T);
-  StageProgram& s = plan_->aux_stage;
+  StageProgram& s = plan_.aux_stage;
   double values[MAXDGL + 1];
   if (run_stage_program(zv_, s, values) < 0) {
-    for (int i = 0; i <= ndgl_; ++i) K[i] = values[plan_->naux + i];
-    named_ = &plan_->program[ndgl_].resname;
+    for (int i = 0; i <= ndgl_; ++i) K[i] = values[plan_.naux + i];
+    named_ = &plan_.program[ndgl_].resname;
     return;
   }
   // Something failed, perhaps a value no derivative needs: the lazy evaluation
   // from the same vector decides, with the codes and names it gives.
   zv_.MATHERR = ERROK;
   named_ = nullptr;
-  copy_entries(stage_vector_, s.regs + kFastVector, plan_->span);
+  copy_entries(stage_vector_, s.regs + kFastVector, plan_.span);
   reset_auxiliaries();
   one_by_one(T, stage_vector_, K);
 }
@@ -406,22 +406,18 @@ void AttemptStages::with_auxiliaries(long double T, SVECTORTYPE& V, double* K) {
     for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
     return;
   }
-  if (plan_) {
-    copy_span(*plan_, V, stage_vector_);
-  } else {
-    copy_vector(stage_vector_, V);
-  }
+  copy_span(plan_, V, stage_vector_);
   reset_auxiliaries();
   // With programs for every function and substitution, computing all of them first
   // gives the values the lazy evaluation would; a failure is left to the lazy
   // evaluation, which fails only where a derivative really needs the value.
-  if (plan_ && zv_.GERROR == ERROK) {
+  if (zv_.GERROR == ERROK) {
     set_time(zv_, T);
-    RunPlan::Group* groups[2] = {&plan_->substitutions, &plan_->functions};
+    RunPlan::Group* groups[2] = {&plan_.substitutions, &plan_.functions};
     for (int pass = 0; pass < 2; ++pass) {
       for (RunPlan::Group* g : groups) {
-        if (g->first < g->end && group_ready(*zv_.GMOD, *plan_, *g))
-          compute_group_fast(zv_, *plan_, *g, stage_vector_);
+        if (g->first < g->end && group_ready(*zv_.GMOD, plan_, *g))
+          compute_group_fast(zv_, plan_, *g, stage_vector_);
       }
     }
   }

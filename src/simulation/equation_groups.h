@@ -59,7 +59,9 @@ struct RunPlan {
 };
 
 // Fills PLAN for the model in GMOD as it is now, with MYVEC as the work vectors' content.
-void make_run_plan(const ZVDATA& zv, RunPlan& PLAN);
+// Without PROGRAMS the plan has no fast program, so every evaluation takes the full
+// path: the same steps by the same code, only slower.
+void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS = true);
 
 // The program of equation I when it still stands for that equation and can run now.
 inline FastProgram* ready_program(const MODDESCR& m, RunPlan& PLAN, int I) {
@@ -80,9 +82,8 @@ void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int ND
 // True when a derivative of equations 0..NDGL reads a function or a substitution.
 bool derivatives_read_auxiliaries(const MODDESCR& m, int NDGL);
 
-// The six derivative stages of one integration attempt, each as DIFFSTAGE (or, with
-// no plan, DIFFFUNC one by one). When every differential equation's program can
-// run at the start of the attempt, all stages run the merged program, since
+// The six derivative stages of one integration attempt, each as DIFFSTAGE. When every differential
+// equation's program can run at the start of the attempt, all stages run the merged program, since
 // nothing they do changes that; GRESNAME is then set once, when the attempt ends.
 //
 // Unless classic integration is on, a derivative that reads a function or a
@@ -92,7 +93,7 @@ bool derivatives_read_auxiliaries(const MODDESCR& m, int NDGL);
 // the vectors of the step keep what the driver computed. Held random draws stay.
 class AttemptStages {
  public:
-  AttemptStages(ZVDATA& zv, RunPlan* plan, int ndgl);
+  AttemptStages(ZVDATA& zv, RunPlan& plan, int ndgl);
   ~AttemptStages();
   AttemptStages(const AttemptStages&) = delete;
   AttemptStages& operator=(const AttemptStages&) = delete;
@@ -113,8 +114,8 @@ class AttemptStages {
     }
     zv_.SYSAT = T;
     zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
-    const int failed = run_stage_program(zv_, plan_->stage, K);
-    named_ = &plan_->program[failed < 0 ? ndgl_ : failed].resname;
+    const int failed = run_stage_program(zv_, plan_.stage, K);
+    named_ = &plan_.program[failed < 0 ? ndgl_ : failed].resname;
   }
 
  private:
@@ -122,10 +123,10 @@ class AttemptStages {
   void with_auxiliaries(long double T, SVECTORTYPE& V, double* K);
   void reset_auxiliaries();
   void merged_with_auxiliaries(long double T, double* K);
-  StageProgram& program() { return with_stage_aux_ ? plan_->aux_stage : plan_->stage; }
+  StageProgram& program() { return with_stage_aux_ ? plan_.aux_stage : plan_.stage; }
 
   ZVDATA& zv_;
-  RunPlan* plan_;
+  RunPlan& plan_;
   int ndgl_;
   bool auxiliaries_;     // functions and substitutions are computed at every stage
   bool with_stage_aux_;  // ... by the plan's merged program of them and the derivatives

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "model/model_builder.h"
 #include "model/zvmath.h"
@@ -14,26 +16,52 @@ namespace zv {
 namespace {
 
 using LD = long double;
+using namespace england;
 
-// How one integration step reaches the model: through the run's plan when there is
-// one, so that stages use fast programs and copies stop at the entries in use.
+// How one integration step reaches the model: through the run's plan, so that
+// stages use fast programs where there are any and copies stop at the entries in use.
 struct Work {
   ZVDATA& zv;
-  RunPlan* plan;
+  RunPlan& plan;
 
   // TO becomes FROM (as far as anything reads it).
-  void copy(double* to, const SVECTORTYPE& from) const {
-    if (plan) return copy_entries(to, from, plan->span);
-    std::memcpy(to, from, sizeof(SVECTORTYPE));
-  }
-  // The trial vector of the stages: the plan's, or LOCAL.
-  SVECTORTYPE& trial(SVECTORTYPE& local) const { return plan ? plan->trial : local; }
+  void copy(double* to, const SVECTORTYPE& from) const { copy_entries(to, from, plan.span); }
+  // The trial vector of the stages.
+  SVECTORTYPE& trial() const { return plan.trial; }
 };
 
 // Contribution of one equation to the error norm.
 double norm_term(bool relative, double e, double newval) {
   return (relative && newval != 0.0) ? e / newval : e;
 }
+
+// ---- Error norms: the root of the sum of squares, absolute or relative ----
+
+// The plain sum, in extended precision; it notes values that stopped being finite.
+struct PlainNorm {
+  bool relative;
+  LD sum = 0.0L;
+  bool finite = true;
+  void add(double e, double newval) {
+    const LD q = norm_term(relative, e, newval);
+    sum += q * q;
+    finite = finite && std::isfinite(newval) && std::isfinite(e);
+  }
+  bool ok() const { return finite && std::isfinite(sum); }
+  double value() const { return static_cast<double>(std::sqrt(sum)); }
+};
+
+// The checked sum: each square and sum through the guards.
+struct CheckedNorm {
+  MSGCODE& E;
+  bool relative;
+  double sum = 0.0;
+  void add(double e, double newval) {
+    const double q = norm_term(relative, e, newval);
+    sum = ADD(E, sum, MUL(E, q, q));
+  }
+  double value() const { return std::sqrt(sum); }
+};
 
 // The floor of T / TSTEP as the grid test forms it: by the reciprocal below 1.
 std::int32_t grid_index(long double T, double TSTEP) {
@@ -58,7 +86,9 @@ RKCOEFFS make_coeffs(double H) {
 
 namespace {
 
-// RK4 through W.
+// ---- The plain stepper ----
+// Each value is formed in extended precision as the tableau writes it, left to
+// right, and rounded to a double once when stored.
 double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
                      SVECTORTYPE& RVEC) {
   ZVDATA& zv = w.zv;
@@ -66,71 +96,122 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
       k6[MAXDGL + 1];
   AttemptStages stage(zv, w.plan, NDGL);
   // The trial values go straight into the merged program's own vector when it runs.
-  SVECTORTYPE local;
-  SVECTORTYPE& tv = w.trial(local);
+  SVECTORTYPE& tv = w.trial();
   double* t = stage.merged() ? stage.vector() : tv;
   w.copy(t, PVEC);
   const double* y = PVEC;
   const LD h = C.H;
 
-  stage(TI, PVEC, k1);
+  stage(TI, PVEC, k1);  // stage 1 at t
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
-  stage(TI + C.HHALBE, tv, k2);
+  stage(TI + C.HHALBE, tv, k2);  // stage 2 at t + h/2
   for (int i = 0; i <= NDGL; ++i)
     t[i] =
         static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
-  stage(TI + C.HHALBE, tv, k3);
-  for (int i = 0; i <= NDGL; ++i) t[i] = static_cast<double>(y[i] - h * k2[i] + 2.0L * h * k3[i]);
-  stage(TI + h, tv, k4);
+  stage(TI + C.HHALBE, tv, k3);  // stage 3 at t + h/2
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = static_cast<double>(y[i] - h * k2[i] + static_cast<LD>(A4_3) * h * k3[i]);
+  stage(TI + h, tv, k4);  // stage 4 at t + h
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = static_cast<double>(
+        y[i] + static_cast<LD>(C.HDIV27) *
+                   (static_cast<LD>(A5_1) * k1[i] + static_cast<LD>(A5_2) * k2[i] + k4[i]));
+  stage(static_cast<LD>(C5) * h + TI, tv, k5);  // stage 5 at t + 2h/3
   for (int i = 0; i <= NDGL; ++i)
     t[i] = static_cast<double>(y[i] +
-                               static_cast<LD>(C.HDIV27) * (7.0L * k1[i] + 10.0L * k2[i] + k4[i]));
-  stage(static_cast<LD>(ZWEIDIV3) * h + TI, tv, k5);
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV625) *
-                                          (28.0L * k1[i] - 125.0L * k2[i] + 546.0L * k3[i] +
-                                           54.0L * k4[i] - 378.0L * k5[i]));
-  stage(static_cast<LD>(EINSDIV5) * h + TI, tv, k6);
+                               static_cast<LD>(C.HDIV625) *
+                                   (static_cast<LD>(A6_1) * k1[i] - static_cast<LD>(A6_2) * k2[i] +
+                                    static_cast<LD>(A6_3) * k3[i] + static_cast<LD>(A6_4) * k4[i] -
+                                    static_cast<LD>(A6_5) * k5[i]));
+  stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
 
   w.copy(RVEC, PVEC);
-  LD sum = 0.0L;
-  bool finite = true;
+  PlainNorm norm{zv.GRELATIV};
   for (int i = 0; i <= NDGL; ++i) {
     const double e = static_cast<double>(
         static_cast<LD>(C.HDIV336) *
-        (-42.0L * k1[i] - 224.0L * k3[i] - 21.0L * k4[i] + 162.0L * k5[i] + 125.0L * k6[i]));
-    RVEC[i] = static_cast<double>(y[i] + static_cast<LD>(C.HDIV6) *
-                                             (static_cast<LD>(k1[i]) + 4.0L * k3[i] + k4[i]));
-    const LD q = norm_term(zv.GRELATIV, e, RVEC[i]);
-    sum += q * q;
-    finite = finite && std::isfinite(RVEC[i]) && std::isfinite(e);
+        (static_cast<LD>(E1) * k1[i] - static_cast<LD>(E3) * k3[i] - static_cast<LD>(E4) * k4[i] +
+         static_cast<LD>(E5) * k5[i] + static_cast<LD>(E6) * k6[i]));
+    RVEC[i] = static_cast<double>(
+        y[i] +
+        static_cast<LD>(C.HDIV6) * (static_cast<LD>(k1[i]) + static_cast<LD>(B3) * k3[i] + k4[i]));
+    norm.add(e, RVEC[i]);
   }
   // An infinity or NaN must never reach the charts: end the run as an overflow.
-  if (!finite || !std::isfinite(sum)) {
+  if (!norm.ok()) {
     zv.MATHERR = MATNOFLOW;
     return 0.0;
   }
-  return static_cast<double>(std::sqrt(sum));
+  return norm.value();
 }
 
-// ---- The checked variant without its guards where they cannot fire ----
+// ---- The checked stepper ----
+// The values of the tableau in the grouping of the checked arithmetic, for the
+// guarded operations (Guarded) or for values known to stay far from the bound
+// (Unguarded).
+//
 // With every state and derivative below 1e140 in magnitude and a step below 1e5
 // (and not so small that h/625 vanishes), no product, sum or difference of the
 // stage formulas comes near 1e149, where the guards of MUL, ADD and SUB start to
-// look: each one gives exactly its unguarded value. The formulas below are those
-// of RK42 with the same grouping and rounding, for such values.
+// look: each one gives exactly its unguarded value.
 
 constexpr double kSmallValue = 1e140;
 constexpr double kSmallStep = 1e5;
 
-inline double umul(double x, double y) { return static_cast<double>(static_cast<LD>(x) * y); }
-inline double uadd(double x, double y) { return static_cast<double>(static_cast<LD>(x) + y); }
-inline double usub(double x, double y) { return static_cast<double>(static_cast<LD>(x) - y); }
-// A product with one of the formulas' integer constants (at most nine significant
-// bits): exact in extended precision, so its one rounding is that of a plain double
-// product.
-inline double cmul(double c, double y) { return c * y; }
+struct Guarded {
+  MSGCODE& E;
+  double mul(double x, double y) const { return MUL(E, x, y); }
+  double add(double x, double y) const { return ADD(E, x, y); }
+  double sub(double x, double y) const { return SUB(E, x, y); }
+  double cmul(double c, double y) const { return MUL(E, c, y); }
+};
+
+struct Unguarded {
+  static double mul(double x, double y) { return static_cast<double>(static_cast<LD>(x) * y); }
+  static double add(double x, double y) { return static_cast<double>(static_cast<LD>(x) + y); }
+  static double sub(double x, double y) { return static_cast<double>(static_cast<LD>(x) - y); }
+  // A product with one of the tableau's integer constants (at most nine significant
+  // bits): exact in extended precision, so its one rounding is that of a plain
+  // double product.
+  static double cmul(double c, double y) { return c * y; }
+};
+
+template <class O>
+double trial2(const O& o, const RKCOEFFS& C, double y, double k1) {
+  return o.add(y, o.mul(C.HHALBE, k1));
+}
+template <class O>
+double trial3(const O& o, const RKCOEFFS& C, double y, double k1, double k2) {
+  return o.add(y, o.mul(C.HVIERTEL, o.add(k1, k2)));
+}
+template <class O>
+double trial4(const O& o, const RKCOEFFS& C, double y, double k2, double k3) {
+  return o.add(o.sub(y, o.mul(C.H, k2)), o.mul(o.cmul(A4_3, C.H), k3));
+}
+template <class O>
+double trial5(const O& o, const RKCOEFFS& C, double y, double k1, double k2, double k4) {
+  return o.add(y, o.mul(C.HDIV27, o.add(o.add(o.cmul(A5_1, k1), o.cmul(A5_2, k2)), k4)));
+}
+template <class O>
+double trial6(const O& o, const RKCOEFFS& C, double y, double k1, double k2, double k3, double k4,
+              double k5) {
+  return o.add(y, o.mul(C.HDIV625, o.sub(o.add(o.sub(o.cmul(A6_1, k1), o.cmul(A6_2, k2)),
+                                               o.add(o.cmul(A6_3, k3), o.cmul(A6_4, k4))),
+                                         o.cmul(A6_5, k5))));
+}
+template <class O>
+double error_estimate(const O& o, const RKCOEFFS& C, double k1, double k3, double k4, double k5,
+                      double k6) {
+  return o.mul(C.HDIV336, o.add(o.sub(o.sub(o.cmul(E1, k1), o.cmul(E3, k3)), o.cmul(E4, k4)),
+                                o.add(o.cmul(E5, k5), o.cmul(E6, k6))));
+}
+// The new state: the weighted sum through O, plus y by a plain addition.
+template <class O>
+double new_state(const O& o, const RKCOEFFS& C, double y, double k1, double k3, double k4) {
+  return static_cast<double>(o.mul(C.HDIV6, o.add(o.add(k1, o.cmul(B3, k3)), k4)) +
+                             static_cast<LD>(y));
+}
 
 // True when the step's registers allow the unguarded formulas.
 bool step_is_small(const RKCOEFFS& C) { return std::fabs(C.H) < kSmallStep && C.HDIV625 != 0.0; }
@@ -141,7 +222,6 @@ inline bool small(V... values) {
   return ((std::fabs(values) < kSmallValue) & ...);
 }
 
-// RK42 through W.
 double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
                        SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
   ZVDATA& zv = w.zv;
@@ -149,141 +229,136 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
       k6[MAXDGL + 1];
   AttemptStages stage(zv, w.plan, NDGL);
   // The trial values go straight into the merged program's own vector when it runs.
-  SVECTORTYPE local;
-  SVECTORTYPE& tv = w.trial(local);
+  SVECTORTYPE& tv = w.trial();
   double* t = stage.merged() ? stage.vector() : tv;
   w.copy(t, PVEC);
   const double* y = PVEC;
   const double h = C.H;
-  MSGCODE& E = zv.MATHERR;
-
-  stage(TI, PVEC, k1);
+  const Guarded g{zv.MATHERR};
+  const Unguarded u;
   const bool fast = step_is_small(C);
-  for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small(y[i], k1[i])) {
-      t[i] = uadd(y[i], umul(C.HHALBE, k1[i]));
-      continue;
-    }
-    t[i] = ADD(E, y[i], MUL(E, C.HHALBE, k1[i]));
-  }
+
+  stage(TI, PVEC, k1);  // stage 1 at t
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = fast && small(y[i], k1[i]) ? trial2(u, C, y[i], k1[i]) : trial2(g, C, y[i], k1[i]);
   if (!GOON(zv)) return 0.0;
-  stage(TI + C.HHALBE, tv, k2);
+  stage(TI + C.HHALBE, tv, k2);  // stage 2 at t + h/2
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small(y[i], k1[i], k2[i])) {
-      t[i] = uadd(y[i], umul(C.HVIERTEL, uadd(k1[i], k2[i])));
-      continue;
-    }
-    t[i] = ADD(E, y[i], MUL(E, C.HVIERTEL, ADD(E, k1[i], k2[i])));
-  }
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = fast && small(y[i], k1[i], k2[i]) ? trial3(u, C, y[i], k1[i], k2[i])
+                                             : trial3(g, C, y[i], k1[i], k2[i]);
   if (!GOON(zv)) return 0.0;
-  stage(TI + C.HHALBE, tv, k3);
+  stage(TI + C.HHALBE, tv, k3);  // stage 3 at t + h/2
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small(y[i], k2[i], k3[i])) {
-      t[i] = uadd(usub(y[i], umul(h, k2[i])), umul(cmul(2.0, h), k3[i]));
-      continue;
-    }
-    t[i] = ADD(E, SUB(E, y[i], MUL(E, h, k2[i])), MUL(E, MUL(E, 2.0, h), k3[i]));
-  }
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = fast && small(y[i], k2[i], k3[i]) ? trial4(u, C, y[i], k2[i], k3[i])
+                                             : trial4(g, C, y[i], k2[i], k3[i]);
   if (!GOON(zv)) return 0.0;
-  stage(TI + static_cast<LD>(h), tv, k4);
+  stage(TI + static_cast<LD>(h), tv, k4);  // stage 4 at t + h
   if (!GOON(zv)) return 0.0;
-  for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small(y[i], k1[i], k2[i], k4[i])) {
-      t[i] = uadd(y[i], umul(C.HDIV27, uadd(uadd(cmul(7.0, k1[i]), cmul(10.0, k2[i])), k4[i])));
-      continue;
-    }
-    t[i] = ADD(E, y[i],
-               MUL(E, C.HDIV27, ADD(E, ADD(E, MUL(E, 7.0, k1[i]), MUL(E, 10.0, k2[i])), k4[i])));
-  }
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = fast && small(y[i], k1[i], k2[i], k4[i]) ? trial5(u, C, y[i], k1[i], k2[i], k4[i])
+                                                    : trial5(g, C, y[i], k1[i], k2[i], k4[i]);
   if (!GOON(zv)) return 0.0;
-  stage(static_cast<LD>(ZWEIDIV3) * h + TI, tv, k5);
-  for (int i = 0; i <= NDGL; ++i) {
-    if (fast && small(y[i], k1[i], k2[i], k3[i], k4[i], k5[i])) {
-      t[i] = uadd(y[i], umul(C.HDIV625, usub(uadd(usub(cmul(28.0, k1[i]), cmul(125.0, k2[i])),
-                                                  uadd(cmul(546.0, k3[i]), cmul(54.0, k4[i]))),
-                                             cmul(378.0, k5[i]))));
-      continue;
-    }
-    t[i] = ADD(E, y[i],
-               MUL(E, C.HDIV625,
-                   SUB(E,
-                       ADD(E, SUB(E, MUL(E, 28.0, k1[i]), MUL(E, 125.0, k2[i])),
-                           ADD(E, MUL(E, 546.0, k3[i]), MUL(E, 54.0, k4[i]))),
-                       MUL(E, 378.0, k5[i]))));
-  }
-  stage(static_cast<LD>(EINSDIV5) * h + TI, tv, k6);
+  stage(static_cast<LD>(C5) * h + TI, tv, k5);  // stage 5 at t + 2h/3
+  for (int i = 0; i <= NDGL; ++i)
+    t[i] = fast && small(y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
+               ? trial6(u, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
+               : trial6(g, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i]);
+  stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
   if (!GOON(zv)) return 0.0;
 
   w.copy(RVEC, PVEC);
-  double sum = 0.0;
+  CheckedNorm norm{zv.MATHERR, zv.GRELATIV};
   for (int i = 0; i <= NDGL; ++i) {
     double e;
     if (fast && small(y[i], k1[i], k3[i], k4[i], k5[i], k6[i])) {
-      e = umul(C.HDIV336,
-               uadd(usub(usub(cmul(-42.0, k1[i]), cmul(224.0, k3[i])), cmul(21.0, k4[i])),
-                    uadd(cmul(162.0, k5[i]), cmul(125.0, k6[i]))));
-      RVEC[i] = static_cast<double>(umul(C.HDIV6, uadd(uadd(k1[i], cmul(4.0, k3[i])), k4[i])) +
-                                    static_cast<LD>(y[i]));
+      e = error_estimate(u, C, k1[i], k3[i], k4[i], k5[i], k6[i]);
+      RVEC[i] = new_state(u, C, y[i], k1[i], k3[i], k4[i]);
     } else {
-      e = MUL(
-          E, C.HDIV336,
-          ADD(E, SUB(E, SUB(E, MUL(E, -42.0, k1[i]), MUL(E, 224.0, k3[i])), MUL(E, 21.0, k4[i])),
-              ADD(E, MUL(E, 162.0, k5[i]), MUL(E, 125.0, k6[i]))));
-      RVEC[i] =
-          static_cast<double>(MUL(E, C.HDIV6, ADD(E, ADD(E, k1[i], MUL(E, 4.0, k3[i])), k4[i])) +
-                              static_cast<LD>(y[i]));
+      e = error_estimate(g, C, k1[i], k3[i], k4[i], k5[i], k6[i]);
+      RVEC[i] = new_state(g, C, y[i], k1[i], k3[i], k4[i]);
     }
-    const double q = norm_term(zv.GRELATIV, e, RVEC[i]);
-    sum = ADD(E, sum, MUL(E, q, q));
+    norm.add(e, RVEC[i]);
   }
-  return std::sqrt(sum);
+  return norm.value();
+}
+
+// ---- The step adjuster ----
+
+// Cuts STEP so that the step from TIME ends on the last grid point it reaches,
+// and not past the end time; LAND becomes the exact point it ends on, and the
+// result says whether it was cut there.
+bool cut_step(const ZVDATA& zv, long double TIME, double& STEP, const StepOptions& O,
+              long double& LAND) {
+  bool landed = false;
+  if (O.TSTEP > 0.0) {
+    const std::int32_t a = grid_index(TIME, O.TSTEP);
+    const std::int32_t b = grid_index(TIME + STEP, O.TSTEP);
+    if (a < b) {
+      LAND = b * static_cast<LD>(O.TSTEP);
+      STEP = static_cast<double>(LAND - TIME);
+      landed = !zv.GCLASSICEND;
+    }
+  }
+  if (!zv.GCLASSICEND && TIME + STEP > static_cast<LD>(O.TEND)) {
+    LAND = O.TEND;
+    STEP = static_cast<double>(LAND - TIME);
+    landed = true;
+  }
+  return landed;
+}
+
+// After an attempt whose error was not below the limit: the next, 10 % smaller
+// step (true), or the minimal step when that would fall below it (false).
+bool shrink_step(ZVDATA& zv, double& STEP, const StepOptions& O) {
+  const LD x = 0.9L * STEP;
+  if (x < O.MINSTEP) {
+    // Minimal step: the state of this attempt is kept, and the time goes on by the
+    // step it was computed with, so state and time agree.
+    STEP = O.MINSTEP;
+    ++zv.GSTATS.min_step_hits;
+    return false;
+  }
+  STEP = static_cast<double>(x);
+  ++zv.GSTATS.rejected;
+  return true;
+}
+
+// A plan without programs for RK4 and RK42 called on their own.
+std::unique_ptr<RunPlan> plan_for(const ZVDATA& zv) {
+  std::unique_ptr<RunPlan> plan(new (std::nothrow) RunPlan);
+  if (plan) make_run_plan(zv, *plan, false);
+  return plan;
 }
 
 }  // namespace
 
 double RK4(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
            SVECTORTYPE& RVEC) {
-  return england_plain(Work{zv, nullptr}, C, TI, NDGL, PVEC, RVEC);
+  const std::unique_ptr<RunPlan> plan = plan_for(zv);
+  if (!plan) return zv.GERROR = ERRNOMEM, 0.0;
+  return england_plain(Work{zv, *plan}, C, TI, NDGL, PVEC, RVEC);
 }
 
 double RK42(ZVDATA& zv, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
             SVECTORTYPE& RVEC) {
-  return england_checked(Work{zv, nullptr}, C, TI, NDGL, PVEC, RVEC);
+  const std::unique_ptr<RunPlan> plan = plan_for(zv);
+  if (!plan) return zv.GERROR = ERRNOMEM, 0.0;
+  return england_checked(Work{zv, *plan}, C, TI, NDGL, PVEC, RVEC);
 }
 
-STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
-                        double& STEP, const STEPOPTIONS& O) {
+StepResult step_attempts(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
+                         double& STEP, const StepOptions& O) {
   MODDESCR& m = *zv.GMOD;
-  const Work w{zv, O.PLAN};
-  STEPRESULT r;
-  if (w.plan) {
-    RESETRANDOM(*w.plan);
-  } else {
-    RESETRANDOM(m);
-  }
+  const Work w{zv, *O.PLAN};
+  StepResult r;
+  RESETRANDOM(w.plan);
   bool rejected = false;
   do {
     r.STEPSAVE = STEP;
-    // Where the step lands when it is cut: its end is then that point exactly, not
-    // the start time plus a rounded step.
-    bool landed = false;
     LD land = 0.0L;
-    if (O.TSTEP > 0.0) {
-      const std::int32_t a = grid_index(TIME, O.TSTEP);
-      const std::int32_t b = grid_index(TIME + STEP, O.TSTEP);
-      if (a < b) {
-        land = b * static_cast<LD>(O.TSTEP);
-        STEP = static_cast<double>(land - TIME);
-        landed = !zv.GCLASSICEND;
-      }
-    }
-    if (!zv.GCLASSICEND && TIME + STEP > static_cast<LD>(O.TEND)) {
-      land = O.TEND;
-      STEP = static_cast<double>(land - TIME);
-      landed = true;
-    }
+    const bool landed = cut_step(zv, TIME, STEP, O, land);
     zv.SYSSTEP = STEP;
     if (STEP == 0.0) {
       zv.MATHERR = MATSTEPHANGUP;
@@ -291,13 +366,8 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
       return r;
     }
     const LD end = landed ? land : TIME + STEP;
-    if (w.plan) {
-      RESETSUBST(m, *w.plan);
-      CALCSUBST(zv, *w.plan, ALTVEC, end);
-    } else {
-      RESETSUBST(m);
-      CALCSUBST(zv, ALTVEC, end);
-    }
+    RESETSUBST(m, w.plan);
+    CALCSUBST(zv, w.plan, ALTVEC, end);
     r.TAKEN = STEP;
     r.END = end;
     rejected = false;
@@ -307,19 +377,7 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
       r.ERR = zv.GRCHECK ? england_checked(w, c, TIME, ndgl, ALTVEC, NEUVEC)
                          : england_plain(w, c, TIME, ndgl, ALTVEC, NEUVEC);
       zv.GSTATS.evaluations += 6;
-      if (!(std::fabs(r.ERR) < O.ERRLIMIT)) {
-        const LD x = 0.9L * STEP;
-        if (x < O.MINSTEP) {
-          // Minimal step: the state of this attempt is kept, and the time goes on
-          // by the step it was computed with, so state and time agree.
-          STEP = O.MINSTEP;
-          ++zv.GSTATS.min_step_hits;
-        } else {
-          STEP = static_cast<double>(x);
-          rejected = true;
-          ++zv.GSTATS.rejected;
-        }
-      }
+      if (!(std::fabs(r.ERR) < O.ERRLIMIT)) rejected = shrink_step(zv, STEP, O);
     } else {
       w.copy(NEUVEC, ALTVEC);
     }
@@ -327,7 +385,7 @@ STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, lo
   return r;
 }
 
-void ADJUSTSTEP(const MODDESCR& m, const STEPRESULT& r, double& STEP, const STEPOPTIONS& O) {
+void adjust_step(const MODDESCR& m, const StepResult& r, double& STEP, const StepOptions& O) {
   if (STEP != r.STEPSAVE) STEP = r.STEPSAVE;
   if (m.NOFDGL > 0 && std::fabs(r.ERR) < O.ERRLIMIT / 2.0) {
     STEP = MINDOUBLE(static_cast<double>(1.111L * STEP), O.MAXSTEP);

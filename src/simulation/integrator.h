@@ -1,6 +1,7 @@
 // England's fourth-order Runge-Kutta method with its local error estimate, in a
 // plain and a range-checked variant, and the step attempt loop that controls the
-// step size and cuts steps at the recording grid.
+// step size and cuts steps at the recording grid and the end time. The pieces are
+// kept apart: the stepper (one attempt), the error norm, and the step adjuster.
 #pragma once
 
 #include <cmath>
@@ -12,6 +13,29 @@ namespace zv {
 
 struct RunPlan;
 
+// ---- England's tableau ----------------------------------------------------------
+//   stage 1 at t:          k1 = f(t, y)
+//   stage 2 at t + h/2:    y + h/2 · k1
+//   stage 3 at t + h/2:    y + h/4 · (k1 + k2)
+//   stage 4 at t + h:      y − h·k2 + 2h·k3
+//   stage 5 at t + 2h/3:   y + h/27 · (7k1 + 10k2 + k4)
+//   stage 6 at t + h/5:    y + h/625 · (28k1 − 125k2 + 546k3 + 54k4 − 378k5)
+//   new state:             y + h/6 · (k1 + 4k3 + k4)
+//   error estimate:        h/336 · (−42k1 − 224k3 − 21k4 + 162k5 + 125k6)
+namespace england {
+inline constexpr double C5 = 2.0 / 3.0, C6 = 0.2;  // stage times 5 and 6 (ZWEIDIV3, EINSDIV5)
+inline constexpr double A4_3 = 2.0;                // stage 4: 2 of k3 (and −1 of k2)
+inline constexpr double A5_1 = 7.0, A5_2 = 10.0;   // stage 5, over 27 (and 1 of k4)
+inline constexpr double A6_1 = 28.0, A6_2 = 125.0, A6_3 = 546.0, A6_4 = 54.0,
+                        A6_5 = 378.0;  // stage 6, over 625; k2 and k5 subtracted
+inline constexpr double B3 = 4.0;      // new state, over 6 (and 1 of k1, k4)
+inline constexpr double E1 = -42.0, E3 = 224.0, E4 = 21.0, E5 = 162.0,
+                        E6 = 125.0;  // error, over 336; k3 and k4 subtracted
+}  // namespace england
+
+inline constexpr double ZWEIDIV3 = england::C5;
+inline constexpr double EINSDIV5 = england::C6;
+
 // The coefficient registers of one attempt, derived from its step h.
 struct RKCOEFFS {
   double H = 0.0;
@@ -22,9 +46,6 @@ struct RKCOEFFS {
   double HDIV27 = 0.0;    // h/27
   double HDIV625 = 0.0;   // h/625
 };
-
-inline constexpr double ZWEIDIV3 = 2.0 / 3.0;
-inline constexpr double EINSDIV5 = 0.2;
 
 // The registers for step H, each quotient rounded to a double.
 RKCOEFFS make_coeffs(double H);
@@ -51,12 +72,13 @@ inline std::int32_t grid_floor(double D) {
 }
 
 // The step size options of a run, as plain doubles.
-struct STEPOPTIONS {
+struct StepOptions {
   double TSTEP = 1.0;  // recording interval
   double MINSTEP = 0.0;
   double MAXSTEP = 0.0;
   double ERRLIMIT = 0.0;  // error limit of a step
-  // The run's plan (MODSIMUL makes one); without it every evaluation takes the full path.
+  // The run's plan (make_run_plan): its fast programs where it has them, and the
+  // work vectors; a plan without programs takes the full evaluation everywhere.
   RunPlan* PLAN = nullptr;
   // The end time: a step that would pass it is cut to end on it (unless the classic
   // end of a run is asked for).
@@ -64,8 +86,8 @@ struct STEPOPTIONS {
 };
 
 // What the attempt loop settled on.
-struct STEPRESULT {
-  double STEPSAVE = 0.0;  // the proposed step before the attempts
+struct StepResult {
+  double STEPSAVE = 0.0;  // the proposed step before the last attempt
   double TAKEN = 0.0;     // the step the new state belongs to
   double ERR = 0.0;       // error norm of the last attempt
   bool HUNGUP = false;    // a step of 0 was met (MATHERR 68)
@@ -76,12 +98,13 @@ struct STEPRESULT {
 
 // The attempts of one step from ALTVEC at TIME with the carried STEP: grid cut,
 // substitutions for the end of the step, integration, shrinking until the error
-// limit is met or MINSTEP is reached. NEUVEC receives the accepted state.
-STEPRESULT STEPATTEMPTS(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
-                        double& STEP, const STEPOPTIONS& O);
+// limit is met or MINSTEP is reached. NEUVEC receives the accepted state. O.PLAN
+// must be set.
+StepResult step_attempts(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
+                         double& STEP, const StepOptions& O);
 
 // Step restoration after a cut or a minimal step, then growth by 11.1 % up to
 // MAXSTEP when the last error was below half the limit.
-void ADJUSTSTEP(const MODDESCR& m, const STEPRESULT& r, double& STEP, const STEPOPTIONS& O);
+void adjust_step(const MODDESCR& m, const StepResult& r, double& STEP, const StepOptions& O);
 
 }  // namespace zv

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "common/test_model.h"
+#include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 
 namespace zv {
@@ -83,23 +85,28 @@ TEST(England, PlainVariantEndsOnNonFiniteState) {
   EXPECT_EQ(s.err, 0.0);
 }
 
-// Drives the attempt loop and step adjustment the way a run does.
+// Drives the attempt loop and step adjustment the way a run does, with a plan
+// without fast programs.
 struct Stepper {
   ZVDATA& zv;
-  STEPOPTIONS opt;
+  StepOptions opt;
+  std::unique_ptr<RunPlan> plan = std::make_unique<RunPlan>();
   SVECTORTYPE vec;
   long double time = 0.0L;
   double step;
 
-  Stepper(ZVDATA& z, STEPOPTIONS o, double first_step) : zv(z), opt(o), step(first_step) {
+  Stepper(ZVDATA& z, StepOptions o, double first_step) : zv(z), opt(o), step(first_step) {
     std::memcpy(vec, zv.ACTMOD.SVECTOR, sizeof vec);
+    std::memcpy(zv.ACTMOD.MYVEC, vec, sizeof vec);
+    make_run_plan(zv, *plan, false);
+    opt.PLAN = plan.get();
   }
   // Returns the step the state advanced by.
   double advance() {
     SVECTORTYPE neu;
-    const STEPRESULT r = STEPATTEMPTS(zv, vec, neu, time, step, opt);
+    const StepResult r = step_attempts(zv, vec, neu, time, step, opt);
     time += r.TAKEN;
-    ADJUSTSTEP(*zv.GMOD, r, step, opt);
+    adjust_step(*zv.GMOD, r, step, opt);
     std::memcpy(vec, neu, sizeof vec);
     return r.TAKEN;
   }

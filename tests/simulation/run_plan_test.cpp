@@ -151,7 +151,7 @@ TEST(StageProgram, GivesWhatDifffuncGivesEquationByEquation) {
   }
 }
 
-// ---- Steps with the plan against steps without it ------------------------------
+// ---- Steps with the plan against steps with a plan of no programs ----------------
 
 // A model file: equations, start values in sorted order, options, recorded
 // variables and policy lines.
@@ -305,7 +305,8 @@ class PlannedSteps : public testing::TestWithParam<std::tuple<int, bool, bool, b
   fs::path dir_;
 };
 
-// Runs the model with and without a plan, step by step, from the start values
+// Runs the model with its plan and with one of no programs (every evaluation the
+// full one), step by step, from the start values
 // (computed first, or left to the first step as a caller may do), with
 // auxiliaries computed at every stage or held for the step (classic).
 TEST_P(PlannedSteps, TakeTheStepsOfTheFullEvaluation) {
@@ -324,10 +325,12 @@ TEST_P(PlannedSteps, TakeTheStepsOfTheFullEvaluation) {
     zv->SIMMODE = RUNNING;
     RESETPOLITICS(*zv);
   }
-  auto plan = std::make_unique<RunPlan>();
+  auto plan = std::make_unique<RunPlan>(), empty = std::make_unique<RunPlan>();
   make_run_plan(a.zv, *plan);
-  STEPOPTIONS oa{0.5, 0.0001, 0.1, 0.0001}, ob = oa;
+  make_run_plan(b.zv, *empty, false);
+  StepOptions oa{0.5, 0.0001, 0.1, 0.0001}, ob = oa;
   oa.PLAN = plan.get();
+  ob.PLAN = empty.get();
   long double ta = 0.0L, tb = 0.0L;
   double sa = 0.05, sb = 0.05;
   int steps = 0;
