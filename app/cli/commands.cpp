@@ -5,6 +5,9 @@
 #include <string_view>
 
 namespace zv::cli {
+
+Subcommand add_sweep_command(CLI::App& program);  // sweep_command.cpp
+
 namespace {
 
 // Subcommands whose first argument is a formula: it may start with "-" ("-x*y")
@@ -22,7 +25,8 @@ struct Program {
     app.set_version_flag("-V,--version", "zorvek " ZV_VERSION);
     app.get_formatter()->column_width(32);
     subcommands = {add_run_command(app),  add_check_command(app),   add_report_command(app),
-                   add_plot_command(app), add_formula_command(app), add_eval_command(app)};
+                   add_plot_command(app), add_formula_command(app), add_eval_command(app),
+                   add_sweep_command(app)};
     app.footer(
         "Without a command, zorvek starts the desktop workbench (--no-splash: without\n"
         "the start-up picture). 'zorvek COMMAND --help' shows the options of a command.");

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -242,6 +243,9 @@ PlanOutcome plan_sweep(const ModelText& model, const SweepRequest& req) {
   }
   for (const std::int16_t i : recorded_vars(zv.ACTMOD))
     p.recorded.push_back(latin1_to_utf8(zv.ACTMOD.VDESCR[i].NAME.view()));
+  // A varied start value of a recorded variable: its column says so, beside the series.
+  for (std::string& n : p.point_names)
+    if (std::find(p.recorded.begin(), p.recorded.end(), n) != p.recorded.end()) n += "_start";
   for (const auto& a : p.axes) p.points *= static_cast<std::int64_t>(a.size());
   p.samples = std::max<std::int64_t>(1, req.samples);
   return out;

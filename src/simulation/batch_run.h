@@ -53,7 +53,8 @@ struct SweepRequest {
 // variable of the model's own parameter loop, each of whose values is a run of its
 // own), and the recorded variables.
 struct SweepPlan {
-  std::vector<std::string> point_names;   // UTF-8, the output's column names
+  std::vector<std::string> point_names;   // UTF-8, the column names ("NAME_start" for a
+                                          // varied start value of a recorded variable)
   std::vector<std::int16_t> point_vars;   // their variables
   std::vector<std::vector<double>> axes;  // the values of each
   bool loop_axis = false;                 // the last axis is the model's loop

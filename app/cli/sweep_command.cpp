@@ -1,0 +1,275 @@
+// zorvek sweep: many independent runs of one model on a pool of worker threads,
+// the product of the varied values times the samples, written as one tidy CSV
+// table (or its summary per recorded time).
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/batch_host.h"
+#include "cli/commands.h"
+#include "cli/run_options.h"
+#include "simulation/batch_run.h"
+#include "simulation/run_options.h"
+#include "simulation/run_pool.h"
+#include "simulation/sweep_summary.h"
+#include "support/numbers.h"
+#include "support/safe_file.h"
+
+namespace zv::cli {
+namespace {
+
+struct SweepCommandOptions {
+  RunSettings run;
+  std::vector<std::string> vary;  // NAME=FROM:TO:COUNT, in the order typed
+  std::int64_t samples = 1;
+  unsigned jobs = 0;  // 0: one per core
+  std::string out;
+  bool summary = false;
+};
+
+// Reads NAME=FROM:TO:COUNT; the axis, or the reason it is not one.
+bool parse_vary(const std::string& typed, SweepAxis& axis, std::string& why) {
+  const std::size_t eq = typed.find('=');
+  const std::size_t c1 = typed.find(':', eq == std::string::npos ? 0 : eq);
+  const std::size_t c2 = c1 == std::string::npos ? c1 : typed.find(':', c1 + 1);
+  if (eq == 0 || eq == std::string::npos || c2 == std::string::npos) {
+    why = "is not NAME=FROM:TO:COUNT";
+    return false;
+  }
+  DIGDOUBLE from, to;
+  const std::string count = typed.substr(c2 + 1);
+  if (read_typed_value(typed.substr(eq + 1, c1 - eq - 1), from) != ERROK ||
+      read_typed_value(typed.substr(c1 + 1, c2 - c1 - 1), to) != ERROK) {
+    why = "FROM and TO must be numbers";
+    return false;
+  }
+  if (count.empty() || count.size() > 9 ||
+      count.find_first_not_of("0123456789") != std::string::npos || std::stol(count) < 1) {
+    why = "COUNT must be a whole number from 1";
+    return false;
+  }
+  axis.name = std::string(strip_blanks(typed.substr(0, eq)));
+  axis.values = evenly_spaced(from.DIG, to.DIG, std::stol(count));
+  return true;
+}
+
+// A number cell: the shortest exact form, empty for a missing value.
+void cell(std::string& line, double v) {
+  line += ',';
+  if (!std::isnan(v)) line += shortest_text(v);
+}
+
+std::string table_header(const SweepPlan& plan) {
+  std::string h = "run";
+  for (const std::string& n : plan.point_names) h += "," + n;
+  h += ",time";
+  for (const std::string& n : plan.recorded) h += "," + n;
+  return h + ",error\n";
+}
+
+// The rows of one run: run, point values, time, recorded values, error code.
+std::string table_rows(const RunSeries& r) {
+  std::string text;
+  for (std::size_t row = 0; row < r.time.size(); ++row) {
+    std::string line = std::to_string(r.run);
+    for (const double p : r.point) cell(line, p);
+    cell(line, r.time[row]);
+    for (const std::vector<double>& v : r.values) cell(line, v[row]);
+    text += line + "," + std::to_string(r.error) + "\n";
+  }
+  return text;
+}
+
+std::string summary_table(const SweepPlan& plan, const SweepSummary& s) {
+  std::string text = "time";
+  for (const std::string& n : plan.recorded)
+    for (const char* stat : {"_mean", "_p05", "_p50", "_p95"}) text += "," + n + stat;
+  text += "\n";
+  for (const SweepSummary::Row& row : s.rows()) {
+    std::string line = shortest_text(row.time);
+    for (const double v : row.stats) cell(line, v);
+    text += line + "\n";
+  }
+  return text;
+}
+
+// Where the table goes: standard output, or FILE replaced only by a complete table.
+class TableSink {
+ public:
+  TableSink(const std::string& file, std::ostream& out) : out_(out), to_file_(!file.empty()) {
+    if (to_file_) opened_ = writer_.open(file);
+  }
+  bool opened() const { return !to_file_ || opened_; }
+  void write(const std::string& text) {
+    if (to_file_)
+      writer_.write(text);
+    else
+      out_ << text;
+  }
+  bool finish() {
+    if (to_file_) return writer_.commit() == SafeCommit::DONE;
+    out_.flush();
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  std::ostream& out_;
+  bool to_file_;
+  bool opened_ = false;
+  SafeFileWriter writer_;
+};
+
+// "runs done / total, elapsed, estimated remaining" on one terminal line.
+class Progress {
+ public:
+  Progress(std::ostream& err, std::int64_t total, bool on)
+      : err_(err), total_(total), on_(on), t0_(std::chrono::steady_clock::now()) {}
+  void tick(std::int64_t done) {
+    if (!on_) return;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+    const double left = done > 0 ? elapsed * static_cast<double>(total_ - done) / done : 0.0;
+    err_ << "\rzorvek sweep: " << done << " / " << total_ << " runs, " << fixed_form(elapsed, 1, 1)
+         << " s, about " << fixed_form(left, 1, 1) << " s left   " << std::flush;
+  }
+  void end() {
+    if (on_) err_ << "\n";
+  }
+
+ private:
+  std::ostream& err_;
+  std::int64_t total_;
+  bool on_;
+  std::chrono::steady_clock::time_point t0_;
+};
+
+// What went wrong in the runs, counted, with the first one's message.
+struct Failures {
+  std::int64_t count = 0, stopped = 0;
+  std::string first;
+  void note(const RunSeries& r) {
+    if (r.stopped) ++stopped;
+    if (r.error == ERROK) return;
+    if (count++ == 0) first = "run " + std::to_string(r.run) + ": " + r.message;
+  }
+};
+
+std::string file_text(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  ok = static_cast<bool>(in) || in.eof();
+  return s.str();
+}
+
+int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostream& err) {
+  SweepRequest req;
+  req.settings = o.run;
+  if (!req.settings.seed) req.settings.seed = 0;  // a sweep repeats unless told otherwise
+  req.samples = o.samples;
+  for (const std::string& typed : o.vary) {
+    SweepAxis axis;
+    std::string why;
+    if (!parse_vary(typed, axis, why)) {
+      err << "zorvek sweep: --vary " << typed << ": " << why << "\n";
+      return 2;
+    }
+    req.vary.push_back(std::move(axis));
+  }
+  bool read = false;
+  const std::string text = file_text(o.run.model, read);
+  if (!read) {
+    ZVDATA zv;
+    zv.LANGUAGE = o.run.language;
+    err << "zorvek sweep: " << o.run.model << ": ";
+    print_message(err, zv, ERRNOFILE, "", SEVERE);
+    return 2;
+  }
+  const ModelText model(text);
+  const PlanOutcome p = plan_sweep(model, req);
+  err << p.note;
+  if (p.status != 0) {
+    err << p.message;
+    return p.status;
+  }
+  TableSink sink(o.out, out);
+  if (!sink.opened()) {
+    ZVDATA zv;
+    print_message(err, zv, CHAOPENERROR, "", SEVERE);
+    return 1;
+  }
+  const bool show = &err == &std::cerr && ::isatty(STDERR_FILENO);
+  Progress progress(err, p.plan.runs(), show);
+  Failures failures;
+  SweepSummary summary(p.plan.recorded.size());
+  if (!o.summary) sink.write(table_header(p.plan));
+  run_sweep(
+      model, req, p.plan, 1, p.plan.runs() + 1, worker_count(o.jobs),
+      [&](RunSeries&& r) {
+        failures.note(r);
+        if (o.summary)
+          summary.add(r);
+        else
+          sink.write(table_rows(r));
+      },
+      [&progress](std::int64_t done) { progress.tick(done); });
+  progress.end();
+  if (o.summary) sink.write(summary_table(p.plan, summary));
+  if (!sink.finish()) {
+    ZVDATA zv;
+    print_message(err, zv, CHANOSPACE, "", SEVERE);
+    return 1;
+  }
+  if (p.plan.loop_cut)
+    err << "zorvek sweep: the parameter loop has more values than --max-runs; the first "
+        << o.run.max_runs << " were run\n";
+  if (failures.stopped > 0)
+    err << "zorvek sweep: " << failures.stopped << " runs were stopped at --max-runs repetitions\n";
+  if (failures.count > 0) {
+    err << "zorvek sweep: " << failures.count << " of " << p.plan.runs()
+        << " runs ended with an error" << (o.summary ? " (left out of the summary)" : "")
+        << "; the first, " << failures.first << "\n";
+  }
+  return failures.count > 0 || failures.stopped > 0 || p.plan.loop_cut ? 1 : 0;
+}
+
+}  // namespace
+
+Subcommand add_sweep_command(CLI::App& program) {
+  auto o = std::make_shared<SweepCommandOptions>();
+  CLI::App* cmd = program.add_subcommand(
+      "sweep", "run a model many times in parallel (parameter sweep, Monte Carlo)");
+  add_run_options(*cmd, o->run);
+  cmd->add_option("--vary", o->vary,
+                  "COUNT evenly spaced start values FROM..TO of NAME;\n"
+                  "several make their product; repeatable")
+      ->type_name("NAME=FROM:TO:COUNT")
+      ->allow_extra_args(false);
+  cmd->add_option("--samples", o->samples,
+                  "runs per point, each drawing the random values anew (default 1)")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}).description(""))
+      ->type_name("N");
+  cmd->add_option("--jobs", o->jobs, "worker threads (default: one per core)")
+      ->check(CLI::Range(1u, 1024u).description(""))
+      ->type_name("J");
+  cmd->add_option("--out", o->out, "write the table to FILE")->type_name("FILE");
+  cmd->add_flag("--summary", o->summary,
+                "per recorded time the mean, 5, 50 and 95 per cent points\n"
+                "of every recorded variable over the runs");
+  cmd->footer(
+      "Every run has a session of its own; its random values come from --seed (default 0)\n"
+      "and the run's number, so the table is the same for any --jobs. Each value of the\n"
+      "model's own parameter loop is a run of its own, with the loop variable as a column.");
+  return {cmd,
+          [o](std::ostream& out, std::ostream& err) { return run_sweep_command(*o, out, err); }};
+}
+
+}  // namespace zv::cli
