@@ -36,16 +36,21 @@ bool write_all(int fd, std::string_view text) {
 // A batch session: switches of S, the model of MODEL loaded, S applied. The fault
 // text, or empty when the model is ready; a message of a model that was still
 // loaded (a damaged window line) goes to NOTE.
-std::string prepare(ZVDATA& zv, const ModelText& model, const RunSettings& s, std::string& note) {
+std::string prepare(ZVDATA& zv, const ModelText& model, const RunSettings& s, std::string& note,
+                    MSGCODE& code) {
   INITSIMDESCR(zv.SDESCR);
   apply_session_switches(zv, s);
   const LoadOutcome lo = load_model_command(zv, model.ok() ? model.path() : "");
   std::string text;
   if (lo.code != ERROK)
     text = message_terminal_text(zv, lo.code, lo.addinfo.view(), lo.level) + "\n";
-  if (!lo.loaded || zv.GNOSIMUL) return text.empty() ? "zorvek " + s.command + ": refused\n" : text;
+  if (!lo.loaded || zv.GNOSIMUL) {
+    code = lo.code != ERROK ? lo.code : ERRMODLOAD;
+    return text.empty() ? "zorvek " + s.command + ": refused\n" : text;
+  }
   note = text;
   const RunSettingsFault f = apply_run_settings(zv, s);
+  code = f.code;
   return f.code == ERROK ? std::string() : run_settings_fault_text(zv, s, f);
 }
 
@@ -149,8 +154,9 @@ RunSeries run_in_session(ZVDATA& zv, const ModelText& model, const SweepRequest&
   RunSettings s = req.settings;
   if (s.seed) s.seed = run_seed(*s.seed, run);
   std::string note;
-  if (const std::string fault = prepare(zv, model, s, note); !fault.empty()) {
-    out.error = ERRMODLOAD;
+  MSGCODE code = ERROK;
+  if (const std::string fault = prepare(zv, model, s, note, code); !fault.empty()) {
+    out.error = code;
     out.message = fault.substr(0, fault.find_last_not_of('\n') + 1);
     return out;
   }
@@ -218,17 +224,20 @@ PlanOutcome plan_sweep(const ModelText& model, const SweepRequest& req) {
   ZVDATA zv;
   const auto refuse = [&out](std::string message) {
     out.status = 2;
+    if (out.code == ERROK) out.code = ERRMODLOAD;
     out.message = std::move(message);
     return out;
   };
   if (!model.ok()) return refuse("zorvek " + req.settings.command + ": no memory for the model\n");
-  if (std::string fault = prepare(zv, model, req.settings, out.note); !fault.empty())
+  if (std::string fault = prepare(zv, model, req.settings, out.note, out.code); !fault.empty())
     return refuse(fault);
   SweepPlan& p = out.plan;
   for (const SweepAxis& a : req.vary) {
     std::int16_t idx = 0;
-    if (std::string fault = check_axis(zv, req.settings, a, idx); !fault.empty())
+    if (std::string fault = check_axis(zv, req.settings, a, idx); !fault.empty()) {
+      out.code = IFVARNOTFOUND;
       return refuse(fault);
+    }
     p.point_names.push_back(a.name);
     p.point_vars.push_back(idx);
     p.axes.push_back(a.values);

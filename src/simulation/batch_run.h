@@ -73,6 +73,7 @@ struct SweepPlan {
 struct PlanOutcome {
   SweepPlan plan;
   int status = 0;
+  MSGCODE code = ERROK;  // the refusal's code
   std::string message;
   std::string note;  // a message of a model that loaded all the same (terminal text)
 };

@@ -1,0 +1,195 @@
+"""Zorvek from Python: run a model, sweep its parameters, spread a sweep over Dask.
+
+    import zorvek
+    m = zorvek.Model("examples/predator_prey.MOD")
+    df = m.run(params={"a": 1.2}, end=20)                 # DataFrame indexed by time
+    table = zorvek.sweep("examples/logistic.MOD", vary={"r": [0.5, 1.0, 1.5]})
+
+Runs compute in Zorvek's C++ core with the GIL released; a sweep uses one worker
+thread per core, or the workers of a dask.distributed Client.
+"""
+
+from collections import namedtuple
+
+from . import _core
+
+__all__ = ["Model", "ModelError", "Variable", "sweep"]
+
+Variable = namedtuple("Variable", ["name", "kind", "start"])
+
+# Python names of the run options, and the command-line flags they stand for.
+_TIME_OPTIONS = {
+    "start": "--start",
+    "end": "--end",
+    "record": "--record",
+    "min_step": "--min-step",
+    "max_step": "--max-step",
+    "step": "--step",
+    "error_limit": "--error-limit",
+}
+_SWITCHES = {
+    "range_check": True,
+    "relative_error": True,
+    "classic_end_time": False,
+    "max_runs": 1000,
+    "language": "en",
+}
+
+
+class ModelError(Exception):
+    """A model Zorvek refused or a run that ended with an error: code and message."""
+
+    def __init__(self, code, message, partial=None):
+        super().__init__(f"{message} (code {code})")
+        self.code = code
+        self.message = message
+        self.partial = partial  # what a failed run recorded, as a DataFrame
+
+
+def _number_text(value):
+    if isinstance(value, bool):
+        raise TypeError("a start value is a number or a text, not a bool")
+    if isinstance(value, (int, float)):
+        return repr(float(value))
+    return str(value)
+
+
+def _settings(params=None, seed=None, classic=False, **options):
+    """The settings dict of the core, from run(...) and sweep(...) keywords."""
+    s = dict(_SWITCHES)
+    s["times"] = []
+    s["sets"] = [f"{name}={_number_text(v)}" for name, v in (params or {}).items()]
+    s["seed"] = None if seed is None else int(seed)
+    s["classic_integration"] = bool(classic)
+    for key, value in options.items():
+        if key in _TIME_OPTIONS:
+            if value is not None:
+                s["times"].append((_TIME_OPTIONS[key], _number_text(value)))
+        elif key in _SWITCHES:
+            s[key] = value
+        else:
+            raise TypeError(f"unknown run option {key!r}")
+    return s
+
+
+def _read_text(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def _check_plan(plan):
+    if plan["runs"] == 0 and plan["code"] != 0:
+        raise ModelError(plan["code"], plan["message"].strip())
+    return plan
+
+
+def _vary_list(vary):
+    return [(str(name), [float(v) for v in values]) for name, values in (vary or {}).items()]
+
+
+def _table(plan, runs):
+    """The tidy table of zorvek sweep: run, point columns, time, recorded, error."""
+    import numpy as np
+    import pandas as pd
+
+    names, recorded = plan["point_names"], plan["recorded"]
+    lengths = [len(r[2]) for r in runs]
+    cols = {"run": np.repeat(np.array([r[0] for r in runs], dtype=np.int64), lengths)}
+    for i, name in enumerate(names):
+        cols[name] = np.repeat(np.array([r[1][i] for r in runs], dtype=float), lengths)
+    cols["time"] = np.concatenate([r[2] for r in runs]) if runs else np.zeros(0)
+    values = (np.concatenate([r[3] for r in runs]) if runs
+              else np.zeros((0, len(recorded))))
+    for j, name in enumerate(recorded):
+        cols[name] = values[:, j]
+    cols["error"] = np.repeat(np.array([r[4] for r in runs], dtype=np.int64), lengths)
+    return pd.DataFrame(cols)
+
+
+def _summary(plan, runs):
+    import pandas as pd
+
+    times, stats = _core.summary(len(plan["recorded"]), runs)
+    cols = {"time": times}
+    for j, name in enumerate(plan["recorded"]):
+        for k, stat in enumerate(("mean", "p05", "p50", "p95")):
+            cols[f"{name}_{stat}"] = stats[:, 4 * j + k]
+    return pd.DataFrame(cols)
+
+
+class Model:
+    """A model file, read once; every run starts from its text."""
+
+    def __init__(self, path):
+        self.path = str(path)
+        self._text = _read_text(self.path)
+        found = _core.variables(self._text)
+        if isinstance(found, dict):
+            raise ModelError(found["code"], found["message"].strip())
+        self._variables = [Variable(*v) for v in found]
+
+    @property
+    def variables(self):
+        """Every variable in the file's order: (name, kind, start value text)."""
+        return list(self._variables)
+
+    def run(self, params=None, return_columns=None, end=None, seed=None, classic=False,
+            jobs=None, **options):
+        """Runs the model and returns a DataFrame indexed by time, one column per
+        recorded variable. With a parameter loop in the model each loop value is a
+        run of its own, and the table has the run and the loop variable as columns.
+        A run that ends with an error raises ModelError (its rows in .partial)."""
+        settings = _settings(params, seed, classic, end=end, **options)
+        plan, runs = _core.run_range(self._text, settings, [], 1, 1, 1 << 62,
+                                     0 if jobs is None else int(jobs))
+        _check_plan(plan)
+        table = _table(plan, runs)
+        if not plan["point_names"]:
+            table = table.drop(columns=["run"])
+        keep = [c for c in table.columns if c not in plan["recorded"]]
+        if return_columns is not None:
+            unknown = [c for c in return_columns if c not in plan["recorded"]]
+            if unknown:
+                raise KeyError(f"not recorded: {', '.join(map(str, unknown))}")
+            keep += list(return_columns)
+        else:
+            keep += plan["recorded"]
+        failed = [r for r in runs if r[4] != 0]
+        table = table[keep].drop(columns=["error"]).set_index("time")
+        if failed:
+            raise ModelError(failed[0][4], failed[0][5], partial=table)
+        return table
+
+
+def _run_batch(text, settings, vary, samples, first, last):
+    """One batch of a sweep on a Dask worker: the run tuples of FIRST..LAST-1."""
+    plan, runs = _core.run_range(text, settings, vary, samples, first, last, 1)
+    _check_plan(plan)
+    return runs
+
+
+def sweep(path, vary=None, samples=1, seed=0, jobs=None, summary=False, client=None,
+          batch_size=None, **run_options):
+    """Runs the product of the VARY values (name -> values) SAMPLES times each and
+    returns the table of zorvek sweep (or its summary). With CLIENT, a
+    dask.distributed.Client, batches of runs go to the cluster's workers; the model
+    file's text is sent, and the result is the same as a local sweep."""
+    text = _read_text(path)
+    settings = _settings(None, seed, **run_options)
+    axes = _vary_list(vary)
+    samples = int(samples)
+    if client is None:
+        plan, runs = _core.run_range(text, settings, axes, samples, 1, 1 << 62,
+                                     0 if jobs is None else int(jobs))
+        _check_plan(plan)
+    else:
+        plan = _check_plan(_core.plan(text, settings, axes, samples))
+        total = plan["runs"]
+        workers = max(1, len(client.scheduler_info().get("workers", {})))
+        size = batch_size or max(1, -(-total // (4 * workers)))
+        data = client.scatter(text, broadcast=True)
+        futures = [client.submit(_run_batch, data, settings, axes, samples, a,
+                                 min(a + size, total + 1), pure=False)
+                   for a in range(1, total + 1, size)]
+        runs = [r for batch in client.gather(futures) for r in batch]
+    return _summary(plan, runs) if summary else _table(plan, runs)

@@ -1,0 +1,202 @@
+// zorvek._core: the entry points of zorvek run and zorvek sweep for Python. The
+// model comes as its file's text, so that Dask workers need no shared files; runs
+// compute with the GIL released. The Python package builds the DataFrames.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "model/stack_reader.h"
+#include "simulation/batch_run.h"
+#include "simulation/model_commands.h"
+#include "simulation/run_pool.h"
+#include "simulation/sweep_summary.h"
+#include "support/display_strings.h"
+#include "support/numbers.h"
+#include "support/random_values.h"
+#include "support/text_encoding.h"
+
+namespace py = pybind11;
+
+namespace zv {
+namespace {
+
+using Axes = std::vector<std::pair<std::string, std::vector<double>>>;
+
+// The settings dict the package makes: times [(flag, text)], sets ["NAME=VALUE"],
+// seed, language and the switches.
+RunSettings settings_of(const py::dict& d) {
+  RunSettings s;
+  s.command = "sweep";
+  for (const auto& [flag, text] : d["times"].cast<std::vector<std::pair<std::string, std::string>>>()) {
+    TimeOptionValue t = time_option(flag, text);
+    if (!t.slot) throw py::value_error("unknown run option " + flag);
+    s.times.push_back(t);
+  }
+  s.sets = d["sets"].cast<std::vector<std::string>>();
+  if (!d["seed"].is_none()) s.seed = d["seed"].cast<std::uint64_t>();
+  s.language = d["language"].cast<std::string>() == "de" ? GERMAN : ENGLISH;
+  s.range_check = d["range_check"].cast<bool>();
+  s.relative_error = d["relative_error"].cast<bool>();
+  s.classic_integration = d["classic_integration"].cast<bool>();
+  s.classic_end_time = d["classic_end_time"].cast<bool>();
+  s.max_runs = d["max_runs"].cast<int>();
+  return s;
+}
+
+SweepRequest request_of(const py::dict& settings, const Axes& vary, std::int64_t samples) {
+  SweepRequest req;
+  req.settings = settings_of(settings);
+  for (const auto& [name, values] : vary) req.vary.push_back({name, values});
+  req.samples = samples;
+  return req;
+}
+
+// The plan as a dict; a refusal as {"code", "message"}.
+py::dict plan_dict(const PlanOutcome& p) {
+  py::dict d;
+  d["code"] = static_cast<int>(p.code);
+  d["message"] = p.message;
+  d["note"] = p.note;
+  d["point_names"] = p.plan.point_names;
+  d["recorded"] = p.plan.recorded;
+  d["runs"] = p.status == 0 ? p.plan.runs() : 0;
+  return d;
+}
+
+py::array_t<double> array_of(const std::vector<double>& v) {
+  return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+// (run, point, time, values[rows, variables], error, message)
+py::tuple run_tuple(const RunSeries& r) {
+  const auto rows = static_cast<py::ssize_t>(r.time.size());
+  const auto vars = static_cast<py::ssize_t>(r.values.size());
+  py::array_t<double> values({rows, vars});
+  auto m = values.mutable_unchecked<2>();
+  for (py::ssize_t v = 0; v < vars; ++v)
+    for (py::ssize_t i = 0; i < rows; ++i) m(i, v) = r.values[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
+  return py::make_tuple(r.run, r.point, array_of(r.time), values, static_cast<int>(r.error),
+                        r.message);
+}
+
+py::dict plan(const py::bytes& text, const py::dict& settings, const Axes& vary,
+              std::int64_t samples) {
+  const SweepRequest req = request_of(settings, vary, samples);
+  const std::string t = text;
+  PlanOutcome p;
+  {
+    py::gil_scoped_release nogil;
+    const ModelText model(t);
+    p = plan_sweep(model, req);
+  }
+  return plan_dict(p);
+}
+
+// Runs FIRST..LAST-1 on JOBS threads (0: one per core).
+py::tuple run_range(const py::bytes& text, const py::dict& settings, const Axes& vary,
+                    std::int64_t samples, std::int64_t first, std::int64_t last, unsigned jobs) {
+  const SweepRequest req = request_of(settings, vary, samples);
+  const std::string t = text;
+  PlanOutcome p;
+  std::vector<RunSeries> runs;
+  {
+    py::gil_scoped_release nogil;
+    const ModelText model(t);
+    p = plan_sweep(model, req);
+    if (p.status == 0)
+      run_sweep(model, req, p.plan, first, std::min(last, p.plan.runs() + 1), worker_count(jobs),
+                [&runs](RunSeries&& r) { runs.push_back(std::move(r)); });
+  }
+  py::list out;
+  for (const RunSeries& r : runs) out.append(run_tuple(r));
+  return py::make_tuple(plan_dict(p), out);
+}
+
+// The summary of runs given as run tuples: (times, stats[rows, 4 * variables]).
+py::tuple summary(std::size_t variables, const py::list& runs) {
+  SweepSummary s(variables);
+  for (const py::handle h : runs) {
+    const auto t = h.cast<py::tuple>();
+    RunSeries r;
+    r.time = t[2].cast<std::vector<double>>();
+    const auto values = t[3].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
+    const auto m = values.unchecked<2>();
+    r.values.assign(variables, std::vector<double>(r.time.size()));
+    for (py::ssize_t i = 0; i < m.shape(0); ++i)
+      for (py::ssize_t v = 0; v < m.shape(1) && v < static_cast<py::ssize_t>(variables); ++v)
+        r.values[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)] = m(i, v);
+    r.error = static_cast<MSGCODE>(t[4].cast<int>());
+    s.add(r);
+  }
+  const auto rows = s.rows();
+  std::vector<double> times;
+  py::array_t<double> stats({static_cast<py::ssize_t>(rows.size()), static_cast<py::ssize_t>(4 * variables)});
+  auto m = stats.mutable_unchecked<2>();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    times.push_back(rows[i].time);
+    for (std::size_t c = 0; c < rows[i].stats.size(); ++c)
+      m(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(c)) = rows[i].stats[c];
+  }
+  return py::make_tuple(array_of(times), stats);
+}
+
+const char* kind_word(VTYPETYPE kind) {
+  switch (kind) {
+    case VDGL:
+      return "differential";
+    case VFUNC:
+      return "function";
+    case VSUBST:
+      return "substitution";
+    case VDIFF:
+      return "difference";
+    case VPAR:
+      return "parameter";
+  }
+  return "?";
+}
+
+// Variable I's start value as the start values dialog shows it.
+std::string start_text(const ZVDATA& zv, int i) {
+  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[i];
+  if (zv.LDESCR.ON && zv.LDESCR.REF == i) return PLOOPSTR(zv.LDESCR).str();
+  if (v.VATTR == ARAND && v.RANDPTR) return RANDSTR(v.RANDPTR).str();
+  if (v.VTYPE == VFUNC || v.VTYPE == VSUBST) return "endogen";
+  return shortest_text(v.VSTART.DIG);
+}
+
+// [(name, kind, start value text)] in the file's order, or {"code", "message"}.
+py::object variables(const py::bytes& text) {
+  const std::string t = text;
+  const ModelText model(t);
+  ZVDATA zv;
+  const LoadOutcome lo = load_model_command(zv, model.path());
+  if (!lo.loaded) {
+    py::dict d;
+    d["code"] = static_cast<int>(lo.code);
+    d["message"] = message_terminal_text(zv, lo.code, lo.addinfo.view(), lo.level);
+    return d;
+  }
+  py::list out;
+  for (int i = 0; i < zv.ACTMOD.NOFVAR; ++i)
+    out.append(py::make_tuple(latin1_to_utf8(zv.ACTMOD.VDESCR[i].NAME.view()),
+                              kind_word(zv.ACTMOD.VDESCR[i].VTYPE),
+                              latin1_to_utf8(start_text(zv, i))));
+  return out;
+}
+
+}  // namespace
+}  // namespace zv
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "Zorvek's simulation core: runs and sweeps of a model given as its file's text.";
+  m.def("plan", &zv::plan, "The plan of a sweep: point columns, recorded variables, run count.");
+  m.def("run_range", &zv::run_range, "Runs FIRST..LAST-1 of a sweep on JOBS threads.");
+  m.def("summary", &zv::summary, "Mean, p05, p50, p95 per recorded time over the runs.");
+  m.def("variables", &zv::variables, "Every variable: name, kind and start value text.");
+  m.def("cores", [] { return zv::worker_count(0); }, "Worker threads of a sweep by default.");
+}
