@@ -31,7 +31,8 @@ using Axes = std::vector<std::pair<std::string, std::vector<double>>>;
 RunSettings settings_of(const py::dict& d) {
   RunSettings s;
   s.command = "sweep";
-  for (const auto& [flag, text] : d["times"].cast<std::vector<std::pair<std::string, std::string>>>()) {
+  for (const auto& [flag, text] :
+       d["times"].cast<std::vector<std::pair<std::string, std::string>>>()) {
     TimeOptionValue t = time_option(flag, text);
     if (!t.slot) throw py::value_error("unknown run option " + flag);
     s.times.push_back(t);
@@ -78,7 +79,8 @@ py::tuple run_tuple(const RunSeries& r) {
   py::array_t<double> values({rows, vars});
   auto m = values.mutable_unchecked<2>();
   for (py::ssize_t v = 0; v < vars; ++v)
-    for (py::ssize_t i = 0; i < rows; ++i) m(i, v) = r.values[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
+    for (py::ssize_t i = 0; i < rows; ++i)
+      m(i, v) = r.values[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)];
   return py::make_tuple(r.run, r.point, array_of(r.time), values, static_cast<int>(r.error),
                         r.message);
 }
@@ -134,7 +136,8 @@ py::tuple summary(std::size_t variables, const py::list& runs) {
   }
   const auto rows = s.rows();
   std::vector<double> times;
-  py::array_t<double> stats({static_cast<py::ssize_t>(rows.size()), static_cast<py::ssize_t>(4 * variables)});
+  py::array_t<double> stats(
+      {static_cast<py::ssize_t>(rows.size()), static_cast<py::ssize_t>(4 * variables)});
   auto m = stats.mutable_unchecked<2>();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     times.push_back(rows[i].time);
@@ -198,5 +201,6 @@ PYBIND11_MODULE(_core, m) {
   m.def("run_range", &zv::run_range, "Runs FIRST..LAST-1 of a sweep on JOBS threads.");
   m.def("summary", &zv::summary, "Mean, p05, p50, p95 per recorded time over the runs.");
   m.def("variables", &zv::variables, "Every variable: name, kind and start value text.");
-  m.def("cores", [] { return zv::worker_count(0); }, "Worker threads of a sweep by default.");
+  m.def(
+      "cores", [] { return zv::worker_count(0); }, "Worker threads of a sweep by default.");
 }
