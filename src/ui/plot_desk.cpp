@@ -75,21 +75,26 @@ void PlotDesk::PLOT() {
   }
   PlotChoice choice;
   if (!run_plot_dialog(platform_, variables, choice)) return;
-  const PlotRequest request{choice.y, choice.x, choice.log_x, choice.log_y, PLOT_WINDOW_POINTS};
+  open_window({choice.y, choice.x, choice.log_x, choice.log_y, PLOT_WINDOW_POINTS});
+}
+
+bool PlotDesk::open_window(const PlotRequest& request) {
+  platform::PlotWindows* pw = platform_.plot_windows();
   platform::PlotFigure figure;
-  if (build_plot(zv_.CHARTS, request, figure).problem != PlotProblem::NONE) return;
+  if (!pw || build_plot(zv_.CHARTS, request, figure).problem != PlotProblem::NONE) return false;
   // Each new window a little below and right of the one before.
   const int shift = static_cast<int>(windows_.size() % 8) * 24;
   const platform::DocumentDesc desc{
       "Plot: " + figure.title, "", 30 + shift, 30 + shift, 520, 360, platform::ShowState::NORMAL};
   const platform::WindowId id = pw->open_plot(desc, figure);
-  if (id == platform::NO_WINDOW) return;
+  if (id == platform::NO_WINDOW) return false;
   windows_.push_back({id, request});
   drawn_ = mark();
   if (!live_) {
     pw->set_live_refresh([this] { refresh(); }, PLOT_REFRESH_MS);
     live_ = true;
   }
+  return true;
 }
 
 PlotDesk::StoreMark PlotDesk::mark() const {

@@ -27,6 +27,9 @@ class PlotDesk {
 
   // The Plot command: opens the dialog and, when the user chooses, a plot window.
   void PLOT();
+  // Opens a plot window of `request` without the dialog; false when there is
+  // nothing to draw or the window system cannot open it.
+  bool open_window(const PlotRequest& request);
   // Redraws every open plot window whose charts changed since it was drawn.
   void refresh();
   // Plot windows still open (closed ones are forgotten on the next refresh).

@@ -18,9 +18,9 @@ QVector<double> to_vector(const std::vector<double>& v) {
   return QVector<double>(v.begin(), v.end());
 }
 
-QPen curve_pen(Rgb c) {
+QPen curve_pen(Rgb c, double width) {
   QPen pen(QColor(c.r, c.g, c.b));
-  pen.setWidthF(1.5);
+  pen.setWidthF(width);
   return pen;
 }
 
@@ -46,19 +46,19 @@ void show_axis(QCPAxis& axis, const PlotAxis& a, bool log) {
 
 }  // namespace
 
-void show_curves(QCustomPlot& plot, const PlotFigure& figure) {
+void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width) {
   plot.clearPlottables();
   for (const PlotCurve& c : figure.curves) {
     if (figure.phase) {
       // A phase curve may turn back on itself: points joined in time order.
       auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
       curve->setData(to_vector(c.x), to_vector(c.y));
-      curve->setPen(curve_pen(c.colour));
+      curve->setPen(curve_pen(c.colour, line_width));
       curve->setName(to_qt(c.name));
     } else {
       QCPGraph* graph = plot.addGraph();
       graph->setData(to_vector(c.x), to_vector(c.y), true);
-      graph->setPen(curve_pen(c.colour));
+      graph->setPen(curve_pen(c.colour, line_width));
       graph->setName(to_qt(c.name));
       graph->setAdaptiveSampling(true);
     }
@@ -81,7 +81,7 @@ void curves_over_axes(QCustomPlot& plot) {
 
 void show_figure(QCustomPlot& plot, const PlotFigure& figure) {
   curves_over_axes(plot);
-  show_curves(plot, figure);
+  show_curves(plot, figure, FILE_LINE_WIDTH);
   show_axes(plot, figure, figure.x.log, figure.y.log);
 }
 

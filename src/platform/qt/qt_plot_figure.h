@@ -14,12 +14,17 @@ namespace zv::platform::qt {
 // Axes end on the data's extremes as often as not: the curves are drawn over
 // the axis lines rather than under them.
 void curves_over_axes(QCustomPlot& plot);
+// Curve widths: a window redraws often and a 1-pixel line is many times faster
+// to draw; a picture file is drawn once and reads better with a wider line.
+inline constexpr double WINDOW_LINE_WIDTH = 1.0;
+inline constexpr double FILE_LINE_WIDTH = 1.5;
+
 // Replaces what `plot` shows by `figure`'s curves and legend (axes untouched).
-void show_curves(QCustomPlot& plot, const PlotFigure& figure);
+void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width);
 // Sets both axes' scales and ranges: the figure's own, or its ranges on the
 // scales asked for.
 void show_axes(QCustomPlot& plot, const PlotFigure& figure, bool log_x, bool log_y);
-// Curves and axes as the figure has them.
+// Curves (at the file line width) and axes as the figure has them.
 void show_figure(QCustomPlot& plot, const PlotFigure& figure);
 // The plot drawn at width x height pixels as an image file's bytes; empty when
 // it could not be drawn.

@@ -46,7 +46,7 @@ void PlotWindow::set_figure(const PlotFigure& figure) {
     log_x_ = figure.x.log;
     log_y_ = figure.y.log;
   }
-  show_curves(*plot_, figure_);
+  show_curves(*plot_, figure_, WINDOW_LINE_WIDTH);
   if (!user_moved_) show_axes(*plot_, figure_, log_x_, log_y_);
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }

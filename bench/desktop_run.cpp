@@ -1,0 +1,122 @@
+// The cost of watching a run: one long run of a model in the desktop program (Qt
+// offscreen, the result window and a plot window open and following the run)
+// against the same run through the batch path. Prints both times and their ratio;
+// exit status 1 when the ratio passes the bar.
+// Usage: desktop_run_bench [MODEL.MOD [END [BAR]]]
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "cli/batch_host.h"
+#include "cli/run_options.h"
+#include "platform/qt/qt_platform.h"
+#include "simulation/run_commands.h"
+#include "simulation/run_settings.h"
+#include "ui/command_ids.h"
+#include "ui/main_frame.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The host a run sees in the desktop program: the window system's pump, clock and
+// result redraws.
+class DesktopHost final : public zv::Host {
+ public:
+  explicit DesktopHost(zv::platform::Platform& p) : p_(p) {}
+  void pump_messages() override { p_.pump_messages(); }
+  std::uint32_t tick_count() override { return p_.tick_count(); }
+  void redraw_results() override { p_.redraw_results(); }
+
+ private:
+  zv::platform::Platform& p_;
+};
+
+zv::RunSettings settings(const std::string& model, const std::string& end) {
+  zv::RunSettings s;
+  s.model = model;
+  s.times.push_back(zv::time_option("--end", end));
+  return s;
+}
+
+// Seconds of one run of the loaded model in ZV.
+double timed_run(zv::ZVDATA& zv) {
+  const auto t0 = Clock::now();
+  const zv::RunReport r = zv::run_start_command(zv, {});
+  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+  if (r.err != zv::ERROK) std::fprintf(stderr, "run ended with message %d\n", r.err);
+  return s;
+}
+
+double batch_run(const zv::RunSettings& s) {
+  auto zv = std::make_unique<zv::ZVDATA>();
+  std::ostringstream quiet;
+  zv::cli::BatchHost host(quiet);
+  zv->HOST = &host;
+  if (zv::cli::prepare_batch_run(*zv, s, quiet) != 0) {
+    std::fprintf(stderr, "%s", quiet.str().c_str());
+    std::exit(2);
+  }
+  return timed_run(*zv);
+}
+
+// The desktop program on S's model with the result window and a plot window of
+// every recorded variable open (or only one of them); the least seconds of
+// `repeats` runs.
+double desktop_runs(const zv::RunSettings& s, int repeats, bool result_window, bool plot_window) {
+  auto zv = std::make_unique<zv::ZVDATA>();
+  zv::platform::qt::QtPlatform platform;
+  zv->HOST = &platform;
+  zv::ui::TMAIN frame(*zv, platform, "");
+  if (!frame.SETUPWINDOW()) std::exit(2);
+  frame.open_model(s.model);
+  std::ostringstream quiet;
+  zv::apply_session_switches(*zv, s);
+  if (zv::cli::apply_run_options(*zv, s, quiet) != 0) std::exit(2);
+  DesktopHost host(platform);
+  zv->HOST = &host;
+  if (result_window) frame.command(zv::ui::W_RES);
+  // A short run first, so that the plot window has charts to open on.
+  const double end = zv->SDESCR.TEND.DIG;
+  zv->SDESCR.TEND.DIG = zv->SDESCR.TSTART.DIG + zv->SDESCR.TSTEP.DIG * 10;
+  zv::run_start_command(*zv, {});
+  zv->SDESCR.TEND.DIG = end;
+  if (plot_window && !frame.plots().open_window({{}, "", false, false, zv::ui::PLOT_WINDOW_POINTS}))
+    std::exit(2);
+  QApplication::processEvents();
+  double best = 1e300;
+  for (int i = 0; i < repeats; ++i) best = std::min(best, timed_run(*zv));
+  zv->HOST = &platform;
+  platform.close_window(platform.frame_window());
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const std::string model =
+      argc > 1 ? argv[1] : std::string(ZV_SOURCE_DIR) + "/bench/models/predator_prey.MOD";
+  const std::string end = argc > 2 ? argv[2] : "20000";
+  const double bar = argc > 3 ? std::atof(argv[3]) : 1.1;
+  const zv::RunSettings s = settings(model, end);
+  constexpr int kRepeats = 3;
+  double batch = 1e300;
+  for (int i = 0; i < kRepeats; ++i) batch = std::min(batch, batch_run(s));
+  // ZV_BENCH_WINDOWS=result or =plot opens only that window, to see what costs.
+  const std::string windows = qEnvironmentVariable("ZV_BENCH_WINDOWS", "both").toStdString();
+  const double desktop = desktop_runs(s, kRepeats, windows != "plot", windows != "result");
+  const double ratio = desktop / batch;
+  const char* shown = windows == "plot"     ? "a plot window"
+                      : windows == "result" ? "the result window"
+                                            : "the result and a plot window";
+  std::printf("desktop run with %s: %.3f s, batch run: %.3f s, ratio %.3f (bar %.2f)\n", shown,
+              desktop, batch, ratio, bar);
+  return ratio <= bar ? 0 : 1;
+}
