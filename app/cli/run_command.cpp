@@ -1,16 +1,13 @@
 // zorvek run / check / report: the main job without a window. A model file is
 // loaded as the Load command does, run as the Start command does, and its charts
 // written in one of the export formats.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
@@ -44,49 +41,67 @@ std::int16_t all_charts(const ChartStore& cs, TPARRAY& sel) {
   return n;
 }
 
-// Writes the selection in one of the four export formats to FILE.
-MSGCODE export_to_file(const RunCommandOptions& o, const ChartExportOptions& opt,
-                       const std::string& file, const TPARRAY& sel, std::int16_t n) {
-  MSGCODE code = ERROK;
-  if (o.format == "excel")
-    CHARTTOFILEEXCEL(opt, code, file, sel, n);
-  else if (o.format == "tsp")
-    CHARTTOFILETSP(opt, code, file, sel, n);
-  else if (o.format == "ascii")
-    CHARTTOFILEASCII(opt, code, file, sel, n);
-  else if (o.format == "mdf")
-    CHARTTOFILEMDF(opt, code, file, sel, n);
-  return code;
+// The formats `run` writes: name, the exporter's format, and whether it needs a
+// file of its own (TSP writes a header file beside its data).
+struct RunFormat {
+  std::string_view name;
+  ExportFormat format;
+  bool needs_file;
+};
+constexpr RunFormat kRunFormats[] = {
+    {"csv", ExportFormat::CSV, false},     {"excel", ExportFormat::EXCEL, false},
+    {"tsp", ExportFormat::TSP_DATA, true}, {"ascii", ExportFormat::ASCII, false},
+    {"mdf", ExportFormat::MDF, false},
+};
+
+// The line of format NAME (the option check admits only these names).
+const RunFormat& run_format(std::string_view name) {
+  for (const RunFormat& f : kRunFormats)
+    if (f.name == name) return f;
+  return kRunFormats[0];
 }
 
-// Copies a file to out byte for byte.
-bool copy_to(const std::filesystem::path& file, std::ostream& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out << in.rdbuf();
-  return static_cast<bool>(out);
+// The names of the formats, for the option check and its help.
+std::vector<std::string> run_format_names() {
+  std::vector<std::string> names;
+  for (const RunFormat& f : kRunFormats) names.emplace_back(f.name);
+  return names;
+}
+
+// Writes the selection to the file FILE in format F.
+MSGCODE export_to_file(const RunFormat& f, const ChartExportOptions& opt, const std::string& file,
+                       const TPARRAY& sel, std::int16_t n) {
+  MSGCODE code = ERROK;
+  switch (f.format) {
+    case ExportFormat::CSV:
+      return write_charts_csv_file(file, sel, n);
+    case ExportFormat::EXCEL:
+      CHARTTOFILEEXCEL(opt, code, file, sel, n);
+      break;
+    case ExportFormat::TSP_DATA:
+      CHARTTOFILETSP(opt, code, file, sel, n);
+      break;
+    case ExportFormat::ASCII:
+      CHARTTOFILEASCII(opt, code, file, sel, n);
+      break;
+    case ExportFormat::MDF:
+      CHARTTOFILEMDF(opt, code, file, sel, n);
+      break;
+  }
+  return code;
 }
 
 // Writes the charts as the options ask; returns the export's code.
 MSGCODE write_charts(ZVDATA& zv, const RunCommandOptions& o, std::ostream& out) {
   TPARRAY sel{};
   const std::int16_t n = all_charts(zv.CHARTS, sel);
-  if (o.format == "csv") {
-    return o.out ? write_charts_csv_file(*o.out, sel, n) : write_charts_csv(out, sel, n);
-  }
+  const RunFormat& f = run_format(o.format);
   ChartExportOptions opt = zv.CHARTOPT;
   opt.GCOMMA = o.decimal_comma;
   opt.GVAR = o.names;
-  if (o.out) return export_to_file(o, opt, *o.out, sel, n);
-  // The exporters write files: go through a private temporary for standard output.
-  std::error_code ec;
-  const auto dir = std::filesystem::temp_directory_path(ec);
-  if (ec) return CHAOPENERROR;
-  const auto tmp = dir / ("zorvek-export-" + std::to_string(::getpid()) + ".tmp");
-  MSGCODE code = export_to_file(o, opt, tmp.string(), sel, n);
-  if (code == ERROK && !copy_to(tmp, out)) code = CHANOSPACE;
-  std::filesystem::remove(tmp, ec);
-  return code;
+  if (o.out) return export_to_file(f, opt, *o.out, sel, n);
+  StreamSink sink(out);
+  return write_charts(f.format, opt, sink, sel, n);
 }
 
 // The one-line summary of `check`.
@@ -154,8 +169,8 @@ void print_values(const ZVDATA& zv, std::ostream& out) {
 
 // Loads, runs and writes the charts as `run` does; the exit status.
 int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.format == "tsp" && !o.out) {
-    err << "zorvek run: the tsp format writes two files and needs --out\n";
+  if (run_format(o.format).needs_file && !o.out) {
+    err << "zorvek run: the " << o.format << " format writes two files and needs --out\n";
     return 2;
   }
   ZVDATA zv;
@@ -192,9 +207,12 @@ Subcommand add_run_command(CLI::App& program) {
   cmd->add_option_function<std::string>(
          "--out", [o](const std::string& v) { o->out = v; }, "write the charts to FILE")
       ->type_name("FILE");
+  std::string formats;
+  for (const RunFormat& f : kRunFormats)
+    formats += (formats.empty() ? "" : "|") + std::string(f.name);
   cmd->add_option("--format", o->format, "export format (default csv)")
-      ->check(CLI::IsMember({"csv", "excel", "tsp", "ascii", "mdf"}).description(""))
-      ->type_name("csv|excel|tsp|ascii|mdf");
+      ->check(CLI::IsMember(run_format_names()).description(""))
+      ->type_name(formats);
   cmd->add_flag("--decimal-comma", o->decimal_comma, "decimal comma in the export formats");
   cmd->add_flag_callback(
       "--no-names", [o] { o->names = false; }, "no variable names in the export formats");

@@ -211,19 +211,16 @@ class FileOut : public BlockOut {
   std::FILE* f_ = nullptr;
 };
 
-// Output into a C++ stream.
-class StreamOut : public BlockOut {
+// Output into a sink.
+class SinkOut : public BlockOut {
  public:
-  explicit StreamOut(std::ostream& OUT) : out_(OUT) {}
+  explicit SinkOut(ChartSink& SINK) : sink_(SINK) {}
 
  protected:
-  bool write_out(const char* P, std::size_t N) override {
-    out_.write(P, static_cast<std::streamsize>(N));
-    return static_cast<bool>(out_);
-  }
+  bool write_out(const char* P, std::size_t N) override { return sink_.write(P, N); }
 
  private:
-  std::ostream& out_;
+  ChartSink& sink_;
 };
 
 // ---- Pieces of the formats ----------------------------------------------------
@@ -401,6 +398,69 @@ bool csv_table(BlockOut& OUT, const Selection& SEL) {
   return OUT.flush();
 }
 
+// ---- The formats' bodies, the same for every output ----------------------------
+
+// The spreadsheet table: names (or an empty line), infos, rows.
+bool excel_body(BlockOut& OUT, const ChartExportOptions& OPT, const Selection& SEL) {
+  if (OPT.GVAR)
+    names_line(OUT, SEL, false, '\t');
+  else
+    OUT.line_end();
+  names_line(OUT, SEL, true, '\t');
+  return table_rows(OUT, SEL, OPT.GCOMMA, " ", '\t');
+}
+
+// The delimited table: names and infos (or two empty lines), rows.
+bool ascii_body(BlockOut& OUT, const ChartExportOptions& OPT, const Selection& SEL) {
+  if (OPT.GVAR) {
+    names_line(OUT, SEL, false, OPT.GVALDELIM);
+    names_line(OUT, SEL, true, OPT.GVALDELIM);
+  } else {
+    OUT.line_end();
+    OUT.line_end();
+  }
+  return table_rows(OUT, SEL, OPT.GCOMMA, "****", OPT.GVALDELIM);
+}
+
+// The record file: its head, then every chart.
+bool mdf_body(BlockOut& OUT, const Selection& SEL) {
+  std::string head = "ZORVEK1.6 /A/L/C=" + count_field(SEL.n) + "/D=09";
+  head.resize(std::max<std::size_t>(head.size(), 32), ' ');
+  OUT.put(head);
+  for (int j = 0; j < SEL.n; ++j)
+    if (!mdf_chart(OUT, *SEL.t[j])) return false;
+  return true;
+}
+
+// The body of FORMAT into OUT; false when writing failed.
+bool format_body(ExportFormat FORMAT, BlockOut& OUT, const ChartExportOptions& OPT,
+                 const Selection& SEL) {
+  switch (FORMAT) {
+    case ExportFormat::CSV:
+      return csv_table(OUT, SEL);
+    case ExportFormat::EXCEL:
+      return excel_body(OUT, OPT, SEL);
+    case ExportFormat::TSP_DATA:
+      return tsp_data(OUT, SEL);
+    case ExportFormat::ASCII:
+      return ascii_body(OUT, OPT, SEL);
+    case ExportFormat::MDF:
+      return mdf_body(OUT, SEL);
+  }
+  return false;
+}
+
+// Writes FORMAT into the file FNAME, which every exported chart remembers; the
+// code of the failure, or ERROK.
+MSGCODE format_to_file(ExportFormat FORMAT, const ChartExportOptions& OPT, std::string_view FNAME,
+                       const Selection& SEL) {
+  FileOut f;
+  if (!f.open(FNAME)) return CHAOPENERROR;
+  SEL.remember(FNAME);
+  if (!format_body(FORMAT, f, OPT, SEL)) return CHANOSPACE;
+  return f.close(CHANOSPACE, CHANOTCLOSED);
+}
+
 }  // namespace
 
 void set_delim_comma(ChartExportOptions& OPT, bool ON) {
@@ -449,23 +509,7 @@ std::size_t clipboard_number(char* OUT, double V, bool COMMA) {
 
 void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                       const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const Selection sel(CTAB, HOWMUCH);
-  FileOut f;
-  if (!f.open(FNAME)) {
-    GERROR = CHAOPENERROR;
-    return;
-  }
-  sel.remember(FNAME);
-  if (OPT.GVAR)
-    names_line(f, sel, false, '\t');
-  else
-    f.line_end();
-  names_line(f, sel, true, '\t');
-  if (!table_rows(f, sel, OPT.GCOMMA, " ", '\t')) {
-    GERROR = CHANOSPACE;
-    return;
-  }
-  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  const MSGCODE code = format_to_file(ExportFormat::EXCEL, OPT, FNAME, Selection(CTAB, HOWMUCH));
   if (code != ERROK) GERROR = code;
 }
 
@@ -479,7 +523,7 @@ std::string_view tsp_base_name(std::string_view FNAME) {
 
 void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  (void)OPT;  // TSP reads "." only and always gets every name
+  // TSP reads "." only and always gets every name.
   const Selection sel(CTAB, HOWMUCH);
   const std::string base(tsp_base_name(FNAME));
   MSGCODE code = tsp_header(sel, base + ".H");
@@ -493,7 +537,7 @@ void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_
     GERROR = CHAOPENERROR;
     return;
   }
-  if (!tsp_data(f, sel)) {
+  if (!format_body(ExportFormat::TSP_DATA, f, OPT, sel)) {
     GERROR = CHANOSPACE;
     return;
   }
@@ -503,64 +547,36 @@ void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_
 
 void CHARTTOFILEASCII(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                       const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const Selection sel(CTAB, HOWMUCH);
-  FileOut f;
-  if (!f.open(FNAME)) {
-    GERROR = CHAOPENERROR;
-    return;
-  }
-  sel.remember(FNAME);
-  if (OPT.GVAR) {
-    names_line(f, sel, false, OPT.GVALDELIM);
-    names_line(f, sel, true, OPT.GVALDELIM);
-  } else {
-    f.line_end();
-    f.line_end();
-  }
-  if (!table_rows(f, sel, OPT.GCOMMA, "****", OPT.GVALDELIM)) {
-    GERROR = CHANOSPACE;
-    return;
-  }
-  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  const MSGCODE code = format_to_file(ExportFormat::ASCII, OPT, FNAME, Selection(CTAB, HOWMUCH));
   if (code != ERROK) GERROR = code;
 }
 
 void CHARTTOFILEMDF(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  (void)OPT;  // the record file always uses "."
-  const Selection sel(CTAB, HOWMUCH);
-  FileOut f;
-  if (!f.open(FNAME)) {
-    GERROR = CHAOPENERROR;
-    return;
-  }
-  sel.remember(FNAME);
-  std::string head = "ZORVEK1.6 /A/L/C=" + count_field(sel.n) + "/D=09";
-  head.resize(std::max<std::size_t>(head.size(), 32), ' ');
-  f.put(head);
-  for (int j = 0; j < sel.n; ++j) {
-    if (!mdf_chart(f, *sel.t[j])) {
-      GERROR = CHANOSPACE;
-      return;
-    }
-  }
-  const MSGCODE code = f.close(CHANOSPACE, CHANOTCLOSED);
+  // The record file always uses "."
+  const MSGCODE code = format_to_file(ExportFormat::MDF, OPT, FNAME, Selection(CTAB, HOWMUCH));
   if (code != ERROK) GERROR = code;
 }
 
-MSGCODE write_charts_csv(std::ostream& OUT, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+bool StreamSink::write(const char* P, std::size_t N) {
+  out_.write(P, static_cast<std::streamsize>(N));
+  return static_cast<bool>(out_);
+}
+
+MSGCODE write_charts(ExportFormat FORMAT, const ChartExportOptions& OPT, ChartSink& SINK,
+                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
   const Selection sel(CTAB, HOWMUCH);
-  StreamOut out(OUT);
-  return csv_table(out, sel) ? ERROK : CHANOSPACE;
+  SinkOut out(SINK);
+  return format_body(FORMAT, out, OPT, sel) && out.flush() ? ERROK : CHANOSPACE;
+}
+
+MSGCODE write_charts_csv(std::ostream& OUT, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  StreamSink sink(OUT);
+  return write_charts(ExportFormat::CSV, ChartExportOptions{}, sink, CTAB, HOWMUCH);
 }
 
 MSGCODE write_charts_csv_file(std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const Selection sel(CTAB, HOWMUCH);
-  FileOut f;
-  if (!f.open(FNAME)) return CHAOPENERROR;
-  sel.remember(FNAME);
-  if (!csv_table(f, sel)) return CHANOSPACE;
-  return f.close(CHANOSPACE, CHANOTCLOSED);
+  return format_to_file(ExportFormat::CSV, ChartExportOptions{}, FNAME, Selection(CTAB, HOWMUCH));
 }
 
 }  // namespace zv

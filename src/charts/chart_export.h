@@ -54,6 +54,33 @@ void CHARTTOFILEASCII(const ChartExportOptions& OPT, MSGCODE& GERROR, std::strin
 void CHARTTOFILEMDF(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                     const TPARRAY& CTAB, std::int16_t HOWMUCH);
 
+// Where an export's bytes go: a file, a stream, a buffer in memory.
+class ChartSink {
+ public:
+  virtual ~ChartSink() = default;
+  // Takes N bytes at P; false when they could not be written.
+  virtual bool write(const char* P, std::size_t N) = 0;
+};
+
+// A sink writing into a C++ stream.
+class StreamSink : public ChartSink {
+ public:
+  explicit StreamSink(std::ostream& OUT) : out_(OUT) {}
+  bool write(const char* P, std::size_t N) override;
+
+ private:
+  std::ostream& out_;
+};
+
+// The export formats that write one stream of bytes. TSP writes its data part
+// only (its header goes to a file of its own).
+enum class ExportFormat : std::uint8_t { CSV, EXCEL, TSP_DATA, ASCII, MDF };
+
+// Writes the selection CTAB[0..HOWMUCH-1] in FORMAT into SINK, exactly as the
+// exporters write their files; ERROK, or CHANOSPACE when the sink fails.
+MSGCODE write_charts(ExportFormat FORMAT, const ChartExportOptions& OPT, ChartSink& SINK,
+                     const TPARRAY& CTAB, std::int16_t HOWMUCH);
+
 // The name TSP writes its data to: FNAME without the extension of its last path
 // component ("RUN1.DAT" -> "RUN1"); the header goes to this name + ".H".
 std::string_view tsp_base_name(std::string_view FNAME);

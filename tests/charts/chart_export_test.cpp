@@ -184,6 +184,44 @@ TEST_F(ChartExportTest, MdfMatchesGoldenFile) {
   EXPECT_EQ(read_bytes(f), golden("two_charts.mdf"));
 }
 
+// A sink that keeps what it is given, or refuses everything after LIMIT bytes.
+class StringSink : public ChartSink {
+ public:
+  explicit StringSink(std::size_t limit = SIZE_MAX) : limit_(limit) {}
+  bool write(const char* P, std::size_t N) override {
+    if (bytes.size() + N > limit_) return false;
+    bytes.append(P, N);
+    return true;
+  }
+  std::string bytes;
+
+ private:
+  std::size_t limit_;
+};
+
+TEST_F(ChartExportTest, EveryFormatWritesToASinkWhatItsFileHolds) {
+  const struct {
+    ExportFormat format;
+    const char* golden_name;
+  } cases[] = {{ExportFormat::EXCEL, "two_charts.xls"},
+               {ExportFormat::ASCII, "two_charts.txt"},
+               {ExportFormat::MDF, "two_charts.mdf"},
+               {ExportFormat::TSP_DATA, "two_charts"}};
+  const std::string before = a->FNAME.str();
+  for (const auto& k : cases) {
+    StringSink sink;
+    EXPECT_EQ(write_charts(k.format, opt, sink, sel, 2), ERROK) << k.golden_name;
+    EXPECT_EQ(sink.bytes, golden(k.golden_name)) << k.golden_name;
+  }
+  // A sink is no file: the charts keep the file they were exported to before.
+  EXPECT_EQ(a->FNAME.str(), before);
+}
+
+TEST_F(ChartExportTest, ASinkThatFailsIsReportedAsNoSpace) {
+  StringSink sink(10);
+  EXPECT_EQ(write_charts(ExportFormat::EXCEL, opt, sink, sel, 2), CHANOSPACE);
+}
+
 TEST(TspBaseName, ExtensionOfTheLastComponentOnly) {
   const struct {
     const char* name;
