@@ -224,5 +224,36 @@ TEST_F(ResultWindowTest, ARunShowsTheNewestRowsWhileItGoesOn) {
   EXPECT_EQ(row(last, 4)[0], "");
 }
 
+TEST_F(ResultWindowTest, TheStartCommandRedrawsAtMostEveryTenthOfASecondAndAtTheEnd) {
+  define_model(zv, {"x. = 1"});
+  set_start(zv, "x", 0);
+  zv.ACTMOD.VDESCR[var(zv, "x")].REC = true;
+  INITSIMDESCR(zv.SDESCR);
+  zv.SDESCR.TEND.DIG = 300;
+  zv.SDESCR.TSTEP.DIG = 1;
+  zv.SDESCR.MAXSTEP.DIG = 1;
+  zv.SDESCR.STEP.DIG = 1;
+  ASSERT_TRUE(hp.choose_menu(W_RES));
+  const platform::WindowId id = results();
+  // The clock moves 30 ms a step: 300 rows in 9 s of run, about 90 redraws.
+  std::function<void()> tick = [&] {
+    hp.advance_clock(30);
+    if (zv.SIMMODE == RUNNING) hp.post(tick);
+  };
+  hp.post(tick);
+  const int before = hp.document(id)->invalidations;
+  frame.TMAIN::SSIMGO();  // the fixture's frame only notes the command
+  ASSERT_EQ(zv.GSTATS.steps, 300u);
+  const int redraws = hp.document(id)->invalidations - before;
+  EXPECT_GE(redraws, 60);
+  EXPECT_LE(redraws, 120);
+  // The last rows are shown once the run has ended.
+  const RecordingCanvas last = hp.paint(id);
+  bool shows_end = false;
+  for (int j = 1; j <= zv.PD.LASTVISIBLE; ++j)
+    if (!row(last, j).empty() && value(row(last, j)[0]) == "300") shows_end = true;
+  EXPECT_TRUE(shows_end);
+}
+
 }  // namespace
 }  // namespace zv::ui
