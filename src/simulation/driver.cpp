@@ -102,10 +102,10 @@ void prepare_results(ZVDATA& zv) {
   SETRESULTS(zv, m.MYVEC);
 }
 
-// Rows of the results table while no result window shows it: formatting them can
-// wait. Only the last MAXLINES rows can still stand in the table, so only they are
-// kept; SETRESULTS applied to them in turn leaves the table as applying it to every
-// row would have.
+// Rows of the results table while no result window shows them, or while it would
+// not be drawn yet: formatting them can wait. Only the last MAXLINES rows can
+// still stand in the table, so only they are kept; SETRESULTS applied to them in
+// turn leaves the table as applying it to every row would have.
 class HeldRows {
  public:
   // Keeps the row V gives.
@@ -136,7 +136,7 @@ class HeldRows {
 // Appends the current values of the run's charts and the time of the row.
 MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& held) {
   ChartStore& cs = zv.CHARTS;
-  if (zv.GRESWIN == 0) {
+  if (zv.GRESWIN == 0 || !zv.HOST->results_due()) {
     held.hold(zv.ACTMOD.MYVEC);
   } else {
     held.release(zv);

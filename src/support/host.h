@@ -30,6 +30,9 @@ class Host {
   virtual std::uint32_t tick_count() { return 0; }
   // The results table has new rows to show.
   virtual void redraw_results() {}
+  // Whether rows given to the results table now would be drawn now; rows that come
+  // while they would not are held by the run and given together later.
+  virtual bool results_due() { return true; }
   // The interrupt dialog of a running simulation, opened by a "$BREAK" policy: it
   // may set zv.SIMMODE to USERSTOP and edit the state held in zv.GMOD->MYVEC.
   virtual void interrupt_run(ZVDATA& zv) { (void)zv; }

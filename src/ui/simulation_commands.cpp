@@ -40,6 +40,7 @@ class RunHost final : public Host {
   std::uint32_t tick_count() override { return platform_.tick_count(); }
   // A run records far more rows than anyone can read: the result window is redrawn
   // at most every kRedrawMs while it goes on, and once more when it ends.
+  bool results_due() override { return !drawn_ || platform_.tick_count() - drawn_at_ >= kRedrawMs; }
   void redraw_results() override {
     if (drawn_ && platform_.tick_count() - drawn_at_ < kRedrawMs) {
       pending_ = true;
