@@ -9,8 +9,8 @@
 
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
-#include "model/heap.h"
-#include "support/message_codes.h"
+#include "base/heap.h"
+#include "base/message_codes.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv {
 namespace {

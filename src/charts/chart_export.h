@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "charts/chart_store.h"
-#include "model/model_types.h"
-#include "support/message_codes.h"
+#include "base/model_types.h"
+#include "base/message_codes.h"
 
 namespace zv {
 

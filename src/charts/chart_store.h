@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/counted_text.h"
-#include "model/heap.h"
-#include "model/model_types.h"
-#include "support/message_codes.h"
+#include "base/counted_text.h"
+#include "base/heap.h"
+#include "base/model_types.h"
+#include "base/message_codes.h"
 
 namespace zv {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/numbers.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
-#include "support/numbers.h"
 
 namespace zv {
 namespace {
@@ -450,6 +450,14 @@ void release_model(Heap& heap, MODDESCR& m) {
   release_unshared(heap, m, m.CSPSHADOW, kNothing);
   for (auto& p : m.CSPTAB) p = nullptr;
   INITMOD(m);
+}
+
+// The session releases every record it still holds; defined here, where the
+// records' release lives, so that the session state needs nothing above it.
+ZVDATA::~ZVDATA() {
+  discard_built_model(*this);
+  release_dialog_tables(*this);
+  release_model(HEAP, ACTMOD);
 }
 
 }  // namespace zv

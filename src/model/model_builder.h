@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv {
 

@@ -1,6 +1,6 @@
 #include "model/stack_reader.h"
 
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv {
 namespace {

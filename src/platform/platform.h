@@ -12,7 +12,7 @@
 #include "platform/dialog_template.h"
 #include "platform/window_clients.h"
 #include "platform/window_types.h"
-#include "support/host.h"
+#include "base/host.h"
 
 namespace zv::platform {
 

@@ -5,7 +5,7 @@
 #include "model/parser.h"
 #include "model/stack_reader.h"
 #include "simulation/evaluator.h"
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv {
 namespace {

@@ -13,11 +13,11 @@
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/policies.h"
-#include "support/display_strings.h"
-#include "support/messages.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
-#include "support/results_table.h"
+#include "session/display_strings.h"
+#include "session/messages.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
+#include "session/results_table.h"
 
 namespace zv {
 namespace {

@@ -3,7 +3,7 @@
 // stop or a policy's stop, recording at every point of the recording grid.
 #pragma once
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "simulation/integrator.h"
 
 namespace zv {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "model/model_types.h"
-#include "model/zvdata.h"
+#include "base/model_types.h"
+#include "session/zvdata.h"
 #include "simulation/evaluator.h"
-#include "support/message_codes.h"
+#include "base/message_codes.h"
 
 namespace zv {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/zvmath.h"
+#include "base/zvmath.h"
 #include "simulation/fast_run.h"
-#include "support/messages.h"
-#include "support/random_values.h"
+#include "session/messages.h"
+#include "session/random_values.h"
 
 // One pass from left to right over the postfix elements, with the operands not yet
 // used on a small stack. An operand is pushed as its element and fetched only when

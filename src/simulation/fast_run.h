@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/operators.h"
+#include "base/operators.h"
 #include "simulation/evaluator.h"
 
 namespace zv {

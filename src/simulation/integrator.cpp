@@ -6,11 +6,11 @@
 #include <new>
 
 #include "model/model_builder.h"
-#include "model/zvmath.h"
+#include "base/zvmath.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {

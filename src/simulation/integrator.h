@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv {
 

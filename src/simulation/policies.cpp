@@ -8,7 +8,7 @@
 #include "simulation/bool_conditions.h"
 #include "simulation/conditions.h"
 #include "simulation/evaluator.h"
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "charts/chart_clipboard.h"
 #include "charts/chart_export.h"
-#include "support/messages.h"
+#include "session/messages.h"
 #include "ui/chart_dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/main_frame.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/dialog_template.h"
 #include "platform/platform.h"
 

@@ -1,6 +1,6 @@
 #include "ui/desktop_program.h"
 
-#include "support/configuration.h"
+#include "files/configuration.h"
 #include "ui/main_frame.h"
 #include "ui/startup_picture.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 #include "ui/program_files.h"
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "model/model_types.h"
-#include "model/zvdata.h"
+#include "base/model_types.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

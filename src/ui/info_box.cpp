@@ -1,6 +1,6 @@
 #include "ui/info_box.h"
 
-#include "model/model_report.h"
+#include "files/model_report.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

@@ -2,7 +2,7 @@
 // background flips a hidden switch and writes the compiled-stack dump.
 #pragma once
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

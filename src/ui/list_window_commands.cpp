@@ -2,7 +2,7 @@
 // model file saved as shown, asking them for their placement, repainting them.
 #include <memory>
 
-#include "support/results_table.h"
+#include "session/results_table.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"

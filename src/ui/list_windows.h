@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/model_types.h"
+#include "base/model_types.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "model/model_file.h"
-#include "support/configuration.h"
-#include "support/display_strings.h"
-#include "support/messages.h"
+#include "files/model_file.h"
+#include "files/configuration.h"
+#include "session/display_strings.h"
+#include "session/messages.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_menu.h"

@@ -1,6 +1,6 @@
 #include "ui/menu_state.h"
 
-#include "support/display_strings.h"
+#include "session/display_strings.h"
 #include "ui/command_ids.h"
 
 namespace zv::ui {

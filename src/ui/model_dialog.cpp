@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/model_builder.h"
-#include "support/messages.h"
-#include "support/numbers.h"
+#include "session/messages.h"
+#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

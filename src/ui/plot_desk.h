@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 #include "platform/plot_windows.h"
 #include "ui/plot_builder.h"

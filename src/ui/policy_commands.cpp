@@ -6,7 +6,7 @@
 
 #include "simulation/conditions.h"
 #include "simulation/policies.h"
-#include "support/messages.h"
+#include "session/messages.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"

@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
-#include "model/heap.h"
+#include "base/heap.h"
 #include "simulation/conditions.h"
 #include "simulation/policies.h"
-#include "support/messages.h"
-#include "support/numbers.h"
+#include "session/messages.h"
+#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

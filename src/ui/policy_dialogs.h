@@ -3,7 +3,7 @@
 // the table, inserts and deletes, and checks everything at End.
 #pragma once
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/dialog_template.h"
 #include "platform/platform.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/canvas.h"
-#include "support/results_table.h"
+#include "session/results_table.h"
 
 namespace zv::ui {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

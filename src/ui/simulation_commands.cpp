@@ -5,9 +5,9 @@
 
 #include "model/model_builder.h"
 #include "simulation/equation_groups.h"
-#include "simulation/model_commands.h"
-#include "simulation/run_commands.h"
-#include "support/messages.h"
+#include "commands/model_commands.h"
+#include "commands/run_commands.h"
+#include "session/messages.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "model/model_builder.h"
-#include "simulation/run_options.h"
-#include "support/display_strings.h"
-#include "support/messages.h"
-#include "support/numbers.h"
+#include "commands/run_options.h"
+#include "session/display_strings.h"
+#include "session/messages.h"
+#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

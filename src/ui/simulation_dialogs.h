@@ -3,7 +3,7 @@
 // changes one of them.
 #pragma once
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/dialog_template.h"
 #include "platform/platform.h"
 

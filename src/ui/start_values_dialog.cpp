@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "model/heap.h"
-#include "support/display_strings.h"
-#include "support/messages.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
+#include "base/heap.h"
+#include "session/display_strings.h"
+#include "session/messages.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

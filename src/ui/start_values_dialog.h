@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/platform.h"
 
 namespace zv::ui {

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "model/counted_text.h"
-#include "model/model_types.h"
+#include "base/counted_text.h"
+#include "base/model_types.h"
 #include "platform/window_types.h"
 
 namespace zv::ui {

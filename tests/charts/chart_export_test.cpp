@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "charts/chart_test_util.h"
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "charts/chart_test_util.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv::testing_support {
 

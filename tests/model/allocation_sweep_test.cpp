@@ -10,14 +10,14 @@
 
 #include "charts/chart_clipboard.h"
 #include "charts/chart_store.h"
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/model_builder.h"
-#include "model/model_file.h"
+#include "files/model_file.h"
 #include "simulation/conditions.h"
-#include "simulation/model_commands.h"
+#include "commands/model_commands.h"
 #include "simulation/policies.h"
-#include "simulation/run_commands.h"
-#include "support/random_values.h"
+#include "commands/run_commands.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {

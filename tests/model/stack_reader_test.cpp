@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/parser.h"
 
 namespace zv {

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 
 #include "../common/test_model.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/qt/qt_document_view.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/command_ids.h"

@@ -12,7 +12,7 @@
 
 #include "modal_helper.h"
 #include "model/model_builder.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/chart_dialogs.h"

@@ -11,7 +11,7 @@
 #include <QTextBrowser>
 
 #include "modal_helper.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/qt/qt_frame_window.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_splash_window.h"

@@ -10,7 +10,7 @@
 
 #include "common/random_postfix.h"
 #include "rpn_fixture.h"
-#include "support/random_values.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {

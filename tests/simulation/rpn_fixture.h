@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "model/heap.h"
-#include "model/model_types.h"
+#include "base/heap.h"
+#include "base/model_types.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv::test {
 

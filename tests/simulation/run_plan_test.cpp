@@ -18,15 +18,15 @@
 #include "common/random_postfix.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
-#include "model/model_file.h"
+#include "files/model_file.h"
 #include "rpn_fixture.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/integrator.h"
 #include "simulation/policies.h"
-#include "support/random_values.h"
-#include "support/results_table.h"
+#include "session/random_values.h"
+#include "session/results_table.h"
 
 namespace zv {
 namespace {

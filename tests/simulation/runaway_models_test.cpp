@@ -16,7 +16,7 @@
 #include "charts/chart_store.h"
 #include "cli/commands.h"
 #include "common/test_model.h"
-#include "simulation/run_commands.h"
+#include "commands/run_commands.h"
 
 namespace zv {
 namespace {

@@ -11,7 +11,7 @@
 #include "model/model_builder.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
-#include "simulation/model_commands.h"
+#include "commands/model_commands.h"
 
 namespace zv {
 namespace {

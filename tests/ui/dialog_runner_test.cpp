@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/headless/headless_platform.h"
-#include "support/messages.h"
+#include "session/messages.h"
 
 namespace zv::ui {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "charts/chart_store.h"
-#include "model/heap.h"
-#include "model/zvdata.h"
+#include "base/heap.h"
+#include "session/zvdata.h"
 #include "platform/headless/headless_platform.h"
 #include "ui/main_frame.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../common/test_model.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/headless/headless_platform.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"

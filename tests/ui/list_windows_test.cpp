@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "list_window_fixture.h"
-#include "support/display_strings.h"
-#include "support/numbers.h"
+#include "session/display_strings.h"
+#include "base/numbers.h"
 
 namespace zv::ui {
 namespace {

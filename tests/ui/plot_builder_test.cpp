@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../common/test_model.h"
-#include "simulation/model_commands.h"
-#include "simulation/run_commands.h"
+#include "commands/model_commands.h"
+#include "commands/run_commands.h"
 #include "ui/plot_charts.h"
 
 namespace zv::ui {

@@ -9,8 +9,8 @@
 
 #include "../common/test_model.h"
 #include "platform/headless/headless_plot_windows.h"
-#include "simulation/model_commands.h"
-#include "simulation/run_commands.h"
+#include "commands/model_commands.h"
+#include "commands/run_commands.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/plot_dialog.h"

@@ -9,8 +9,8 @@
 #include "model/model_builder.h"
 #include "simulation/driver.h"
 #include "simulation/integrator.h"
-#include "support/numbers.h"
-#include "support/results_table.h"
+#include "base/numbers.h"
+#include "session/results_table.h"
 
 namespace zv::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "../common/test_model.h"
 #include "frame_fixture.h"
 #include "model/model_builder.h"
-#include "simulation/model_commands.h"
+#include "commands/model_commands.h"
 #include "ui/command_ids.h"
 #include "ui/menu_state.h"
 #include "ui/simulation_dialogs.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_text.h"
-#include "support/safe_file.h"
+#include "base/safe_file.h"
 
 namespace zv::platform::qt {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace zv::platform::qt {
 

@@ -1,0 +1,136 @@
+#include "base/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+
+namespace zv {
+namespace {
+
+constexpr int kNameAttempts = 16;
+
+// A name beside PATH that no file is likely to have: PATH, ".~", then a number
+// made of the process, the clock and the attempt.
+std::string temporary_name(const std::string& path, int attempt) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const unsigned long long mix = static_cast<unsigned long long>(now) * 31u +
+                                 static_cast<unsigned long long>(::getpid()) * 7919u +
+                                 static_cast<unsigned long long>(attempt);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string suffix;
+  for (unsigned long long v = mix; suffix.size() < 8; v /= 36) suffix += kDigits[v % 36];
+  return path + ".~" + suffix;
+}
+
+// The file a save to PATH really replaces: the end of a symbolic link, so that
+// the link survives; PATH itself for anything else.
+std::string real_target(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+// Creates a fresh temporary beside PATH; -1 when the folder refuses it.
+int create_temporary(const std::string& path, std::string& temp) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    temp = temporary_name(path, attempt);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Makes the data of the folder holding PATH durable after a rename (best effort).
+void sync_folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+SafeFileWriter::~SafeFileWriter() { abandon(); }
+
+bool SafeFileWriter::open(std::string_view TARGET) {
+  abandon();
+  failed_ = false;
+  if (TARGET.empty()) return false;
+  target_ = real_target(std::string(TARGET));
+  struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  in_place_ = exists && !S_ISREG(st.st_mode);
+  if (in_place_) {
+    // A device or pipe cannot be replaced by a rename, and holds no copy to lose.
+    temp_ = target_;
+    file_ = std::fopen(target_.c_str(), "wb");
+    return file_ != nullptr;
+  }
+  const int fd = create_temporary(target_, temp_);
+  if (fd < 0) return false;
+  if (exists) ::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old permissions
+  file_ = ::fdopen(fd, "wb");
+  if (!file_) {
+    ::close(fd);
+    ::unlink(temp_.c_str());
+  }
+  return file_ != nullptr;
+}
+
+bool SafeFileWriter::write(std::string_view BYTES) {
+  if (!file_) {
+    failed_ = true;
+    return false;
+  }
+  if (!BYTES.empty() && std::fwrite(BYTES.data(), 1, BYTES.size(), file_) != BYTES.size())
+    failed_ = true;
+  return !failed_;
+}
+
+bool SafeFileWriter::write_line(std::string_view TEXT) {
+  write(TEXT);
+  return write("\r\n");
+}
+
+SafeCommit SafeFileWriter::commit() {
+  if (!file_) return SafeCommit::WRITE_FAILED;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+  // Some file systems report a full disk only when the data reach it.
+  if (!failed_ && !in_place_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (in_place_) {
+    if (failed_) return SafeCommit::WRITE_FAILED;
+    return closed ? SafeCommit::DONE : SafeCommit::CLOSE_FAILED;
+  }
+  SafeCommit result = SafeCommit::DONE;
+  if (failed_) {
+    result = SafeCommit::WRITE_FAILED;
+  } else if (!closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    result = SafeCommit::CLOSE_FAILED;
+  }
+  if (result != SafeCommit::DONE) {
+    ::unlink(temp_.c_str());
+  } else {
+    sync_folder(target_);
+  }
+  return result;
+}
+
+void SafeFileWriter::abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  if (!in_place_) ::unlink(temp_.c_str());
+}
+
+}  // namespace zv

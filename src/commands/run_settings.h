@@ -1,0 +1,65 @@
+// The settings of a batch run as typed on a command line or passed from Python:
+// simulation options, start values by name and the session switches. Applied to
+// a session after its load; they change that run only, never the model file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "session/zvdata.h"
+
+namespace zv {
+
+// A simulation option as typed: the slot it fills and its text.
+struct TimeOptionValue {
+  const char* flag = "";  // e.g. "--end"
+  DIGDOUBLE SIMDESCRTYPE::*slot = nullptr;
+  std::string text;
+};
+
+struct RunSettings {
+  std::string command = "run";  // the subcommand, for messages
+  std::string model;
+  LANGUAGETYPE language = ENGLISH;
+  std::optional<std::uint64_t> seed;
+  bool range_check = true;
+  bool relative_error = true;
+  bool classic_integration = false;
+  bool classic_end_time = false;
+  int max_runs = 1000;
+  bool stats = false;
+  std::vector<TimeOptionValue> times;  // in the order typed
+  std::vector<std::string> sets;       // NAME=VALUE, in the order typed
+};
+
+// The simulation option FLAG ("--end", "--record" ...) with its text, or an
+// option with an empty flag when there is no such option.
+TimeOptionValue time_option(const std::string& flag, const std::string& text);
+
+// Why the settings were refused; code ERROK when they were taken.
+struct RunSettingsFault {
+  std::string option;  // "--end", "--set a=b", or empty for the options as a whole
+  MSGCODE code = ERROK;
+  std::string addinfo;        // extra text of the message (single-byte)
+  bool unknown_name = false;  // --set names no variable; addinfo is the name
+};
+
+// The switches a load must already see: language, seed, range check, error
+// measure and the classic rules.
+void apply_session_switches(ZVDATA& zv, const RunSettings& s);
+
+// Applies the simulation options and start values of S to the loaded model, the
+// options checked as the options dialog does, the loop texts last.
+RunSettingsFault apply_run_settings(ZVDATA& zv, const RunSettings& s);
+
+// The message of a refusal as terminal text (UTF-8, one line ended by "\n"),
+// "zorvek COMMAND: OPTION: " and the system's message line.
+std::string run_settings_fault_text(ZVDATA& zv, const RunSettings& s, const RunSettingsFault& f);
+
+// The message line of CODE as terminal text: UTF-8, line breaks for CRs.
+std::string message_terminal_text(ZVDATA& zv, MSGCODE code, std::string_view addinfo,
+                                  ERRLEVELTYPE level);
+
+}  // namespace zv

@@ -1,0 +1,642 @@
+#include "files/model_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/heap.h"
+#include "model/model_builder.h"
+#include "simulation/conditions.h"
+#include "simulation/policies.h"
+#include "session/display_strings.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
+#include "base/safe_file.h"
+
+namespace zv {
+namespace {
+
+constexpr std::string_view kHeader = "Zorvek Model Version ";
+constexpr std::string_view kLineEnd = "\r\n";
+
+// ---- Writing ------------------------------------------------------------------
+
+// A start value or option as the file holds it: the long exponent form for a
+// value typed with an exponent, else the fixed form in its typed style.
+std::string number_text(const DIGDOUBLE& d) {
+  if (!d.EXPO) return fixed_form(d.DIG, d.VK, d.NK);
+  std::string text = long_exp_form(d.DIG);
+  double back = 0.0;
+  MSGCODE res = ERROK;
+  MYVAL(text, back, res);
+  // A computed start value can lie below the 1E-300 the reader takes; with its own
+  // exponent the whole file would be refused, so it is written as 0.
+  return res == ERROK ? text : long_exp_form(0.0);
+}
+
+// The start value line of variable I: loop text, random text or the value.
+std::string start_value_text(const ZVDATA& zv, int i) {
+  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[i];
+  if (zv.LDESCR.ON && zv.LDESCR.REF == i) return PLOOPSTR(zv.LDESCR).str();
+  if (v.RANDPTR) return RANDSTR(v.RANDPTR).str();
+  return number_text(v.VSTART);
+}
+
+// The "was" form of a window mode; a value no window has counts as closed.
+int stored_window_mode(WINMODETYPE mode) {
+  if (mode <= ISFULL) return mode + WASOPEN;
+  return mode <= WASFULL ? mode : WASCLOSED;
+}
+
+std::string window_line(const WINDESCRTYPE& w) {
+  std::string line;
+  for (int field : {int{w.X}, int{w.Y}, int{w.W}, int{w.H}, int{w.XSCROLL}, int{w.YSCROLL}})
+    line += std::to_string(field) + " @ ";
+  return line + std::to_string(stored_window_mode(w.WMODE)) + " @";
+}
+
+// "first @ second": how a condition or policy record is stored.
+std::string record_line(std::string_view first, std::string_view second) {
+  return std::string(first) + " @ " + std::string(second);
+}
+
+void write_equations_and_start_values(const ZVDATA& zv, SafeFileWriter& out) {
+  const MODDESCR& m = zv.ACTMOD;
+  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  for (int i = 0; i < count; ++i) out.write_line(m.DGLTAB[i]);
+  out.write_line(MODSEPARATOR);
+  const int nofvar = std::min<int>(m.NOFVAR, MAXVAR + 1);
+  for (int i = 0; i < nofvar; ++i) out.write_line(start_value_text(zv, i));
+  out.write_line(MODSEPARATOR);
+}
+
+void write_options_and_records(const ZVDATA& zv, SafeFileWriter& out) {
+  const SIMDESCRTYPE& sd = zv.SDESCR;
+  for (const DIGDOUBLE* d :
+       {&sd.TSTART, &sd.TEND, &sd.TSTEP, &sd.MINSTEP, &sd.MAXSTEP, &sd.STEP, &sd.ERRRANGE})
+    out.write_line(number_text(*d));
+  out.write_line(MODSEPARATOR);
+  const int nofvar = std::min<int>(zv.ACTMOD.NOFVAR, MAXVAR + 1);
+  for (int i = 0; i < nofvar; ++i)
+    if (zv.ACTMOD.VDESCR[i].REC) out.write_line(ISTR(static_cast<std::int16_t>(i)));
+  out.write_line(MODSEPARATOR);
+}
+
+void write_policy(const MODDESCR& m, SafeFileWriter& out) {
+  for (const CONDREC* c : m.CONDTAB) {
+    if (!c) break;
+    out.write_line(record_line(c->NAME, c->CSTR));
+  }
+  out.write_line(MODSEPARATOR);
+  for (const VSTATEREC* r : m.VSTATETAB)
+    if (r && !r->CHAIN.empty()) out.write_line(record_line(r->CHAIN, r->STATES));
+  out.write_line(MODSEPARATOR);
+  for (const EQSTATEREC* r : m.EQSTATETAB)
+    if (r && !r->CHAIN.empty()) out.write_line(record_line(r->CHAIN, r->STATES));
+  out.write_line(MODSEPARATOR);
+}
+
+void write_model(const ZVDATA& zv, SafeFileWriter& out) {
+  out.write_line(std::string(kHeader) + zv.VERSIONSTR.str());
+  out.write_line(zv.ACTMOD.MNAME);
+  write_equations_and_start_values(zv, out);
+  write_options_and_records(zv, out);
+  if (!zv.GNOSIMUL || zv.WITHPOLITICS) {
+    write_policy(zv.ACTMOD, out);
+  } else {
+    for (int k = 0; k < 3; ++k) out.write_line(MODSEPARATOR);
+  }
+  for (int k = 1; k <= 7; ++k) out.write_line(window_line(zv.ACTMOD.WINTAB[k]));
+}
+
+// ---- Reading ------------------------------------------------------------------
+
+enum LOADSTATE : std::uint8_t {
+  INDGL,
+  INSVAL,
+  INSIMOPT,
+  INREC,
+  INCOND,
+  INVSTATES,
+  INGSTATES,
+  INPOS
+};
+
+// One line of the start value section: a value in its typed style, or a random
+// descriptor (which the model takes over once it is complete).
+struct StartEntry {
+  DIGDOUBLE dig = NORMALVKNK;
+  RANDDESCRPTR rand = nullptr;
+};
+
+// Reads the next line of F, without its line end, into LINE (cut to 255
+// characters; the rest of a longer line is passed over). False at the end.
+bool next_line(std::FILE* f, DGLSTYPE& line) {
+  std::string text;
+  int c = 0;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (text.size() <= DGLSTYPE::kCapacity) text += static_cast<char>(c);
+  }
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  line = text;
+  return any;
+}
+
+// Reads S (blanks in front allowed, nothing behind) as an integer into K.
+bool read_integer(std::string_view s, int& k) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), k);
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+// Splits a stored record line at its first "@" into the stripped texts before
+// and after it; without "@" the whole line is the second part.
+void split_record(std::string_view line, DGLSTYPE& first, DGLSTYPE& second) {
+  const std::size_t at = line.find('@');
+  first = at == std::string_view::npos ? DGLSTYPE() : STRIP(line.substr(0, at));
+  second = STRIP(at == std::string_view::npos ? line : line.substr(at + 1));
+}
+
+// The loader's state machine over the lines of one model file, filling M.
+class ModelReader {
+ public:
+  ModelReader(ZVDATA& zv, MODDESCR& m) : zv_(zv), m_(m) {}
+  ~ModelReader();
+  ModelReader(const ModelReader&) = delete;
+  ModelReader& operator=(const ModelReader&) = delete;
+
+  // Reads, compiles and checks FILENAME; the code LOADMODEL leaves in GERROR.
+  MSGCODE load(std::string_view FILENAME);
+  // Releases every record the attempt put into the model.
+  void release_model_records();
+
+  const SIMDESCRTYPE& options() const { return options_; }
+  bool has_loop() const { return loop_read_; }
+  const LOOPDESCR& loop() const { return loop_; }
+
+ private:
+  MSGCODE read_file(std::string_view FILENAME);
+  void handle(const DGLSTYPE& line);
+  void equation_line(const DGLSTYPE& line);
+  void start_value_line(const DGLSTYPE& line);
+  bool loop_line(const DGLSTYPE& line);
+  bool random_line(const DGLSTYPE& line);
+  bool number_line(const DGLSTYPE& line, DIGDOUBLE& d);
+  void option_lines(const DGLSTYPE& first);
+  void record_index_line(const DGLSTYPE& line);
+  void condition_line(const DGLSTYPE& line);
+  void value_change_line(const DGLSTYPE& line);
+  void equation_change_line(const DGLSTYPE& line);
+  void window_line(const DGLSTYPE& line);
+  MSGCODE compile();
+  void take_start_values();
+  MSGCODE check_policy();
+
+  ZVDATA& zv_;
+  MODDESCR& m_;
+  std::FILE* file_ = nullptr;
+  LOADSTATE state_ = INDGL;
+  int line_index_ = 0;  // I: index of the line within its section
+  int equations_ = 0;
+  int slot_ = 0;
+  bool bad_line_ = false;  // a line is not what its section holds
+  MSGCODE code_ = ERROK;
+  MSGCODE window_code_ = ERROK;
+  StartEntry entries_[MAXVAR + 1];
+  bool recorded_[MAXVAR + 1] = {};
+  bool options_read_ = false;
+  SIMDESCRTYPE options_;
+  bool loop_read_ = false;
+  LOOPDESCR loop_;
+};
+
+ModelReader::~ModelReader() {
+  for (StartEntry& e : entries_) PUTRANDPTR(zv_.HEAP, e.rand);
+  if (file_) std::fclose(file_);
+}
+
+void ModelReader::release_model_records() {
+  for (auto& p : m_.CSPTAB) PUTCSPTR(zv_.HEAP, p);
+  for (auto& v : m_.VDESCR) PUTRANDPTR(zv_.HEAP, v.RANDPTR);
+  for (auto& c : m_.CONDTAB) PUTCOND(zv_.HEAP, c);
+  for (auto& r : m_.VSTATETAB) PUTVSTATEREC(zv_.HEAP, r);
+  for (auto& r : m_.EQSTATETAB) PUTEQSTATEREC(zv_.HEAP, r);
+}
+
+MSGCODE ModelReader::load(std::string_view FILENAME) {
+  MSGCODE code = read_file(FILENAME);
+  if (code == ERROK) code = compile();
+  if (code != ERROK) return code;
+  if (loop_read_ && loop_.REF >= m_.NOFVAR) return ERRLOPINVVALUES;  // a loop on no variable
+  take_start_values();
+  const MSGCODE policy = check_policy();
+  return window_code_ != ERROK ? window_code_ : policy;
+}
+
+MSGCODE ModelReader::read_file(std::string_view FILENAME) {
+  file_ = std::fopen(std::string(FILENAME).c_str(), "rb");
+  if (!file_) return ERRNOFILE;
+  DGLSTYPE line;
+  const bool has_header = next_line(file_, line);
+  if (!has_header || line.size() < 2 || line[0] != 'Z' || line[1] != 'o')
+    return std::ferror(file_) ? ERRMODLOAD : ERRNOMODEL;
+  if (!next_line(file_, line)) return ERRMODLOAD;
+  m_.MNAME = line;
+  while (code_ == ERROK && !bad_line_ && next_line(file_, line)) handle(line);
+  const bool read_failed = std::ferror(file_) != 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (code_ != ERROK) return code_;
+  // A file that ends before its window section has lost lines.
+  if (bad_line_ || read_failed || !closed || state_ != INPOS) return ERRMODLOAD;
+  return ERROK;
+}
+
+void ModelReader::handle(const DGLSTYPE& line) {
+  const bool separator = line == MODSEPARATOR;
+  switch (state_) {
+    case INDGL:
+      if (separator) {
+        state_ = INSVAL;
+        equations_ = line_index_;
+        line_index_ = -1;  // the first start value line gets index 0
+      } else {
+        equation_line(line);
+      }
+      break;
+    case INSVAL:
+      if (separator) {
+        state_ = INSIMOPT;
+      } else {
+        start_value_line(line);
+      }
+      break;
+    case INSIMOPT:
+      if (separator) {
+        state_ = INREC;
+        bad_line_ = !options_read_;
+      } else {
+        option_lines(line);
+      }
+      break;
+    case INREC:
+      if (separator) {
+        state_ = INCOND;
+        slot_ = 0;
+      } else {
+        record_index_line(line);
+      }
+      break;
+    case INCOND:
+      if (separator) {
+        state_ = INVSTATES;
+        slot_ = 0;
+      } else {
+        condition_line(line);
+      }
+      break;
+    case INVSTATES:
+      if (separator) {
+        state_ = INGSTATES;
+        slot_ = 0;  // the equation changes fill their own table from its start
+      } else {
+        value_change_line(line);
+      }
+      break;
+    case INGSTATES:
+      if (separator) {
+        state_ = INPOS;
+        slot_ = 1;
+      } else {
+        equation_change_line(line);
+      }
+      break;
+    case INPOS:
+      window_line(line);
+      break;
+  }
+  ++line_index_;
+}
+
+void ModelReader::equation_line(const DGLSTYPE& line) {
+  if (line_index_ > MAXDGL) {
+    code_ = ERRNOMODEL;
+    return;
+  }
+  m_.DGLTAB[line_index_] = line;
+}
+
+void ModelReader::start_value_line(const DGLSTYPE& line) {
+  if (line_index_ > MAXVAR) {
+    code_ = ERRNOMODEL;
+    return;
+  }
+  if (loop_line(line) || random_line(line)) return;
+  number_line(line, entries_[line_index_].dig);
+}
+
+// True when LINE is a loop text (handled, or refused with 107 or 109).
+bool ModelReader::loop_line(const DGLSTYPE& line) {
+  LOOPDESCR l = loop_;
+  bool err = false;
+  if (!STRLOOPP(line, l, err)) return false;
+  if (loop_read_) {
+    code_ = ERRTWOPARLOOP;
+  } else if (err) {
+    code_ = ERRLOPINVVALUES;
+  } else {
+    loop_ = l;
+    loop_.ON = true;
+    loop_.REF = static_cast<std::int16_t>(line_index_);
+    loop_read_ = true;
+  }
+  return true;
+}
+
+// True when LINE is a random text (handled, or refused with 123 or 104).
+bool ModelReader::random_line(const DGLSTYPE& line) {
+  RANDDESCRPTR p = nullptr;
+  MSGCODE err = ERROK;
+  if (!STRRAND(zv_.HEAP, line, p, err)) return false;
+  if (err != ERROK) {
+    PUTRANDPTR(zv_.HEAP, p);
+    code_ = err == ERRNOMEM ? ERRNOMEM : ERRINVRANDRANGE;
+    return true;
+  }
+  entries_[line_index_].rand = p;
+  entries_[line_index_].dig = NORMALVKNK;
+  return true;
+}
+
+// Reads LINE as a number in its typed style into D; false (and the line marked
+// bad) when it is none.
+bool ModelReader::number_line(const DGLSTYPE& line, DIGDOUBLE& d) {
+  double v = 0.0;
+  MSGCODE res = ERROK;
+  MYVAL(line, v, res);
+  if (res != ERROK) {
+    bad_line_ = true;
+    return false;
+  }
+  VKNK(STRIP(line), d);
+  d.DIG = v;
+  return true;
+}
+
+void ModelReader::option_lines(const DGLSTYPE& first) {
+  DIGDOUBLE* fields[] = {&options_.TSTART,  &options_.TEND, &options_.TSTEP,   &options_.MINSTEP,
+                         &options_.MAXSTEP, &options_.STEP, &options_.ERRRANGE};
+  if (options_read_ || !number_line(first, *fields[0])) {
+    bad_line_ = true;  // a second set of options is as damaged as a missing one
+    return;
+  }
+  DGLSTYPE line;
+  for (std::size_t k = 1; k < std::size(fields); ++k) {
+    if (!next_line(file_, line) || !number_line(line, *fields[k])) {
+      bad_line_ = true;
+      return;
+    }
+  }
+  options_.SCOUNT = 0;
+  options_read_ = true;
+}
+
+void ModelReader::record_index_line(const DGLSTYPE& line) {
+  int k = -1;
+  if (!read_integer(STR32(line).view(), k) || k < 0 || k > MAXVAR) {
+    bad_line_ = true;
+    return;
+  }
+  recorded_[k] = true;
+}
+
+void ModelReader::condition_line(const DGLSTYPE& line) {
+  if (slot_ > MAXCOND) {
+    code_ = ERRNOMODEL;
+    return;
+  }
+  CONDPTRTYPE c = GETCOND(zv_.HEAP);
+  if (!c) {
+    code_ = ERRNOMEM;
+    return;
+  }
+  DGLSTYPE name;
+  split_record(line, name, c->CSTR);
+  c->NAME = name;
+  m_.CONDTAB[slot_++] = c;
+}
+
+void ModelReader::value_change_line(const DGLSTYPE& line) {
+  if (slot_ > MAXVSTATE) {
+    code_ = ERRNOMODEL;
+    return;
+  }
+  VSTATERECPTRTYPE r = GETVSTATEREC(zv_.HEAP);
+  if (!r) {
+    code_ = ERRNOMEM;
+    return;
+  }
+  split_record(line, r->CHAIN, r->STATES);
+  m_.VSTATETAB[slot_++] = r;
+}
+
+void ModelReader::equation_change_line(const DGLSTYPE& line) {
+  if (slot_ > MAXEQSTATE) {
+    code_ = ERRNOMODEL;
+    return;
+  }
+  EQSTATERECPTRTYPE r = GETEQSTATEREC(zv_.HEAP);
+  if (!r) {
+    code_ = ERRNOMEM;
+    return;
+  }
+  split_record(line, r->CHAIN, r->STATES);
+  m_.EQSTATETAB[slot_++] = r;
+}
+
+// Window lines beyond the seventh are passed over; a damaged one is remembered
+// and the reading goes on.
+void ModelReader::window_line(const DGLSTYPE& line) {
+  if (slot_ > 7) return;
+  WINDESCRTYPE& w = m_.WINTAB[slot_++];
+  MSGCODE code = ERROK;
+  BUILDWINPOS(code, line, w);
+  if (code == ERROK && (w.WMODE < WASOPEN || w.WMODE > WASFULL)) code = kWinPosBadMode;
+  if (window_code_ == ERROK) window_code_ = code;
+}
+
+MSGCODE ModelReader::compile() {
+  for (int i = 0; i < equations_; ++i) {
+    if (STRIP(m_.DGLTAB[i]).empty()) {
+      // Compiling stops at the first empty text; the equations after it would be lost.
+      zv_.GDGL = static_cast<std::int16_t>(i);
+      return PASEMPTYLINE;
+    }
+  }
+  const BuildOutcome out = build_model(zv_, m_);
+  if (out.code == ERROK) return ERROK;
+  if (out.equation >= 0) zv_.GDGL = out.equation;
+  return out.code;
+}
+
+// Start values by sorted index: line i of the start section belongs to the
+// variable with index i, as the writer wrote them in that order.
+void ModelReader::take_start_values() {
+  for (int i = 0; i < m_.NOFVAR; ++i) {
+    VARDESCRTYPE& v = m_.VDESCR[i];
+    StartEntry& e = entries_[i];
+    v.VDEFINED = true;
+    v.REC = recorded_[i];
+    if (loop_read_ && i == loop_.REF) {
+      v.VATTR = ALOOP;
+      v.VSTART = loop_.LSTART;
+    } else if (e.rand) {
+      v.RANDPTR = e.rand;
+      e.rand = nullptr;
+      v.VATTR = ARAND;
+      v.VSTART = e.dig;
+      v.VSTART.DIG = DISPATCHRANDOM(zv_, v.RANDPTR);
+    } else {
+      v.VATTR = ANORMAL;
+      v.VSTART = e.dig;
+    }
+    m_.SVECTOR[i] = v.VSTART.DIG;
+  }
+  std::copy(std::begin(m_.SVECTOR), std::end(m_.SVECTOR), std::begin(m_.MYVEC));
+}
+
+// 165 when the policy read from the file does not check; GRESNAME names the culprit.
+// A check that ran out of memory says nothing of the policy: the load fails with 104.
+MSGCODE ModelReader::check_policy() {
+  zv_.GMOD = &m_;
+  zv_.GERROR = ERROK;
+  const bool ok = CHECKALLCONDS(zv_, m_.CONDTAB) == -1 &&
+                  CHECKALLVSTATES(zv_, m_.VSTATETAB) == -1 &&
+                  CHECKALLEQSTATES(zv_, m_.EQSTATETAB) == -1;
+  if (ok) return ERROK;
+  return zv_.GERROR == ERRNOMEM ? ERRNOMEM : IFNOTSTABIL;
+}
+
+// ---- Clipboard text ---------------------------------------------------------------
+
+// TEXT padded on the right with blanks to WIDTH.
+std::string padded(std::string_view text, std::size_t width) {
+  std::string r(text);
+  if (r.size() < width) r.append(width - r.size(), ' ');
+  return r;
+}
+
+// I right-aligned in 2 characters.
+std::string index2(int i) { return (i < 10 ? " " : "") + std::to_string(i); }
+
+// Appends LINE to T, first the empty line and HEADING when it is the section's first.
+void section_line(std::string& t, bool& first, std::string_view heading, std::string_view line) {
+  if (first) {
+    t.append(kLineEnd).append(heading).append(kLineEnd);
+    first = false;
+  }
+  t.append(line).append(kLineEnd);
+}
+
+// Lines of a policy table for the clipboard: index, name or chain, text.
+template <class Table, class Field1, class Field2>
+void clipboard_table(std::string& t, const Table& table, std::string_view heading, Field1 f1,
+                     Field2 f2) {
+  bool first = true;
+  for (std::size_t i = 0; i < std::size(table); ++i) {
+    if (!table[i]) continue;
+    section_line(t, first, heading,
+                 index2(static_cast<int>(i)) + " " + padded(f1(*table[i]), 14) +
+                     " :=  " + std::string(f2(*table[i])));
+  }
+}
+
+std::string clipboard_value(const DIGDOUBLE& d) {
+  STR32 s(number_text(d));
+  SEVENUP(s);
+  return s.str();
+}
+
+std::string clipboard_text(const MODDESCR& m) {
+  std::string t = STR32("Modell : " + m.MNAME.str()).str();
+  t.append(kLineEnd);
+  bool first = true;
+  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  for (int i = 0; i < count; ++i) section_line(t, first, "Gleichungen : ", m.DGLTAB[i]);
+  first = true;
+  const int nofvar = std::min<int>(m.NOFVAR, MAXVAR + 1);
+  for (int i = 0; i < nofvar; ++i) {
+    const VARDESCRTYPE& v = m.VDESCR[i];
+    section_line(t, first, "Variable : ", padded(v.NAME, 14) + " =  " + clipboard_value(v.VSTART));
+  }
+  clipboard_table(
+      t, m.CONDTAB, "Systemzust\xe4nde : ", [](const CONDREC& c) { return c.NAME.view(); },
+      [](const CONDREC& c) { return c.CSTR.view(); });
+  clipboard_table(
+      t, m.VSTATETAB, "Wert\xe4nderungen : ", [](const VSTATEREC& r) { return r.CHAIN.view(); },
+      [](const VSTATEREC& r) { return r.STATES.view(); });
+  clipboard_table(
+      t, m.EQSTATETAB,
+      "Gleichungs\xe4nderungen : ", [](const EQSTATEREC& r) { return r.CHAIN.view(); },
+      [](const EQSTATEREC& r) { return r.STATES.view(); });
+  return t;
+}
+
+}  // namespace
+
+void SAVEMODEL(ZVDATA& zv, std::string_view FILENAME) {
+  SafeFileWriter out;
+  if (!out.open(FILENAME)) {
+    zv.GERROR = ERRMODSAVE;
+    return;
+  }
+  write_model(zv, out);
+  if (out.commit() != SafeCommit::DONE) zv.GERROR = ERRMODSPACE;
+}
+
+void LOADMODEL(ZVDATA& zv, std::string_view FILENAME) {
+  if (!zv.DPTR) {
+    zv.GERROR = ERRMODLOAD;
+    return;
+  }
+  MODDESCR& m = *zv.DPTR;
+  INITMOD(m);
+  zv.GMOD = zv.DPTR;
+  ModelReader reader(zv, m);
+  const MSGCODE code = reader.load(FILENAME);
+  const bool complete =
+      code == ERROK || code == IFNOTSTABIL || code == kWinPosBadMode || code == kWinPosUnreadable;
+  if (!complete) {
+    reader.release_model_records();
+    INITMOD(m);
+  } else if (code == ERROK || code == IFNOTSTABIL) {
+    // Options and loop belong to the model: they change only when it can be taken.
+    zv.SDESCR = reader.options();
+    if (reader.has_loop()) {
+      zv.LDESCR = reader.loop();
+    } else {
+      zv.LDESCR.ON = false;
+    }
+  }
+  zv.GERROR = code;
+}
+
+void SETMODARRAY(const MODDESCR& m, MODARRAYTYPE& MODARRAY) {
+  const std::string t = clipboard_text(m);
+  const std::size_t n = std::min(t.size(), sizeof MODARRAY.TAB - 1);
+  std::memcpy(MODARRAY.TAB, t.data(), n);
+  MODARRAY.TAB[n] = '\0';
+  MODARRAY.NOFBYTES = static_cast<std::int16_t>(n + 1);
+}
+
+std::string_view modarray_text(const MODARRAYTYPE& MODARRAY) {
+  const int n = std::clamp<int>(MODARRAY.NOFBYTES, 1, sizeof MODARRAY.TAB) - 1;
+  return {MODARRAY.TAB, static_cast<std::size_t>(n)};
+}
+
+}  // namespace zv

@@ -1,0 +1,119 @@
+// ZVDATA: the shared state of one Zorvek session. main() makes one, every test
+// makes its own; nothing else in the program holds mutable state of its own.
+// Subsystems add their globals here as members (grouped by the part that owns them).
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "charts/chart_export.h"
+#include "charts/chart_store.h"
+#include "base/heap.h"
+#include "base/model_types.h"
+#include "base/host.h"
+#include "base/message_codes.h"
+#include "session/results_table.h"
+
+namespace zv {
+
+// What the last run did: accepted steps, repeated attempts, derivative
+// evaluations, the smallest and largest step taken, steps forced to the minimal
+// step, and the wall time.
+struct RunStats {
+  std::uint64_t steps = 0;
+  std::uint64_t rejected = 0;
+  std::uint64_t evaluations = 0;
+  double min_step = 0.0;  // 0 while no step was taken
+  double max_step = 0.0;
+  std::uint64_t min_step_hits = 0;
+  double seconds = 0.0;
+};
+
+struct ZVDATA {
+  // ---- The program around the core ----
+  Host* HOST = &silent_host();
+
+  // ---- Models ----
+  Heap HEAP;                     // every model record and chart block comes from here
+  MODDESCR ACTMOD;               // the active model: shown, saved and simulated
+  MODDESCRPTR DPTR = nullptr;    // the model being built, edited or loaded
+  MODDESCRPTR GMOD = &ACTMOD;    // the model lookups and evaluation work on
+  SIMDESCRTYPE SDESCR;           // simulation options
+  LOOPDESCR LDESCR;              // the parameter loop
+  FILENAMETYPE MODELNAME;        // file of the active model
+
+  // ---- Errors ----
+  MSGCODE GERROR = ERROK;   // last error of any operation
+  MSGCODE MATHERR = ERROK;  // arithmetic error of the current evaluation or run
+  STR32 GRESNAME;           // "[" name "]" of the item the last error concerns
+  std::int16_t GDGL = 0;    // index of that equation or variable
+  STR255 ERRSTR;            // code text of the message shown last
+
+  // ---- Session switches ----
+  LANGUAGETYPE LANGUAGE = ENGLISH;
+  bool NEWMODFLG = false;
+  std::int16_t MAGICIDX = 0;
+  PCONDTYPE PCOND = PUNDEFINED;
+  bool GNOSIMUL = false;
+  bool WITHPOLITICS = false;
+  bool GMODAL = false;
+
+  // ---- Run state ----
+  SIMMODETYPE SIMMODE = INACTIVE;
+  SPECIALSTATEMENT GSPECIAL = NOTHING;
+  POLREPORTTYPE GPOLREPORT;
+  long double SYSDT = 0.0L;    // "dtime"
+  long double SYSAT = 0.0L;    // "acttime"
+  long double SYSSTEP = 0.0L;  // "sysSTEP"
+  bool GISSTARTVAL = false;
+  bool GRCHECK = true;
+  bool GRELATIV = true;
+  // Classic integration: functions and substitutions held at their start-of-step
+  // values through all stages, as older results were made (read for every step).
+  bool GCLASSIC = false;
+  // Classic end of a run: the last step may end past the end time and a grid point
+  // there is recorded, as older results were made.
+  bool GCLASSICEND = false;
+  RunStats GSTATS;  // figures of the last run (or of the current one while it goes on)
+
+  // ---- Constants fixed at start-up ----
+  double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers
+  double GOPT = std::sqrt(720.0);  // scales the sum of uniform draws to unit variance
+
+  // ---- Random values ----
+  // Uniform source of the random generators: seeded from the clock at start, and
+  // settable with seed_random() so that a run can be reproduced.
+  std::mt19937_64 RANDGEN{static_cast<std::uint64_t>(
+      std::chrono::system_clock::now().time_since_epoch().count())};
+
+  // ---- Working tables of the condition and policy dialogs ----
+  CONDTABTYPE GCONDS = {};
+  VSTATETABTYPE GVSTATES = {};
+  EQSTATETABTYPE GEQSTATES = {};
+
+  // ---- Charts and the results table ----
+  ChartStore CHARTS{HEAP};      // every chart; TABANKER, GCHARTS, GTPARRAY, GLASTSIM, read cursor
+  ChartExportOptions CHARTOPT;  // GVAR, GCOMMA, GDELIMCOMMA, GVALDELIM, CHARTIOMODE
+  PDESCRTYPE PD;                // the results table the result window draws
+  std::uintptr_t GRESWIN = 0;   // handle of the result window; 0 while there is none
+  bool GCLEARALL = false;       // CLEARRESULTBOX blanks the header row too
+
+  // ---- Recent model files (read from and written to "ZV.CFG") ----
+  FILENAMETYPE OLDMOD[MAXOLD + 1];  // index 0 is the most recent
+  std::int16_t GOLDMOD = -1;        // index of the last entry in use; -1 when empty
+  STR255 XGPATH;                    // start folder, where "ZV.CFG" is written back; empty: not saved
+
+  // ---- Texts ----
+  STR10 VERSIONSTR = "1.6";
+  MODARRAYTYPE MODARRAY;
+  DGLSTYPE S;  // scratch text for building messages
+
+  ZVDATA() = default;
+  ~ZVDATA();  // releases every record the session still holds
+  ZVDATA(const ZVDATA&) = delete;
+  ZVDATA& operator=(const ZVDATA&) = delete;
+};
+
+}  // namespace zv
