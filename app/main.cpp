@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "platform/qt/qt_platform.h"
 #include "ui/desktop_program.h"
 #include "ui/program_files.h"

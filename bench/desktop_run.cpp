@@ -15,8 +15,8 @@
 #include "cli/batch_host.h"
 #include "cli/run_options.h"
 #include "platform/qt/qt_platform.h"
-#include "simulation/run_commands.h"
-#include "simulation/run_settings.h"
+#include "commands/run_commands.h"
+#include "commands/run_settings.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 

@@ -9,9 +9,9 @@
 
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
-#include "model/model_file.h"
+#include "files/model_file.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "native_models.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "simulation/evaluator.h"
 
 namespace zv {

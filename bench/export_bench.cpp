@@ -17,7 +17,7 @@
 #include "bench_report.h"
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 
 namespace zv::bench {
 namespace {

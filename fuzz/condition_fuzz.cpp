@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "simulation/evaluator.h"
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "charts/chart_store.h"
 #include "fuzz_support.h"
-#include "simulation/run_commands.h"
+#include "commands/run_commands.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "simulation/conditions.h"
 
 namespace zv::fuzzing {

@@ -13,11 +13,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "model/model_file.h"
+#include "files/model_file.h"
 #include "simulation/equation_groups.h"
-#include "support/display_strings.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
+#include "session/display_strings.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
 
 namespace zv::fuzzing {
 namespace {

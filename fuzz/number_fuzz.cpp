@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz_support.h"
-#include "support/numbers.h"
+#include "base/numbers.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -9,7 +9,7 @@
 #include "fuzz_support.h"
 #include "simulation/evaluator.h"
 #include "simulation/policies.h"
-#include "simulation/run_commands.h"
+#include "commands/run_commands.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "fuzz_support.h"
-#include "support/display_strings.h"
-#include "support/random_values.h"
+#include "session/display_strings.h"
+#include "session/random_values.h"
 
 namespace zv::fuzzing {
 namespace {

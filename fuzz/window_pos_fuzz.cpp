@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "support/display_strings.h"
+#include "session/display_strings.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "model/stack_reader.h"
-#include "simulation/batch_run.h"
-#include "simulation/model_commands.h"
-#include "simulation/run_pool.h"
-#include "simulation/sweep_summary.h"
-#include "support/display_strings.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
-#include "support/text_encoding.h"
+#include "commands/batch_run.h"
+#include "commands/model_commands.h"
+#include "commands/run_pool.h"
+#include "commands/sweep_summary.h"
+#include "session/display_strings.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
+#include "base/text_encoding.h"
 
 namespace py = pybind11;
 

@@ -1,7 +1,7 @@
 #include "cli/batch_host.h"
 
-#include "support/messages.h"
-#include "support/text_encoding.h"
+#include "session/messages.h"
+#include "base/text_encoding.h"
 
 namespace zv::cli {
 

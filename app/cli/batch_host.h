@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/zvdata.h"
-#include "support/host.h"
+#include "session/zvdata.h"
+#include "base/host.h"
 
 namespace zv::cli {
 

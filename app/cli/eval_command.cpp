@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
+#include "session/zvdata.h"
 #include "simulation/evaluator.h"
-#include "support/messages.h"
-#include "support/numbers.h"
-#include "support/text_encoding.h"
+#include "session/messages.h"
+#include "base/numbers.h"
+#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "model/heap.h"
+#include "base/heap.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
-#include "model/zvdata.h"
-#include "support/messages.h"
-#include "support/text_encoding.h"
+#include "session/zvdata.h"
+#include "session/messages.h"
+#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {

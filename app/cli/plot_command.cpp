@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "model/stack_reader.h"
-#include "simulation/run_commands.h"
+#include "commands/run_commands.h"
 #include "ui/plot_builder.h"
 
 #ifdef ZV_WITH_QT

@@ -15,12 +15,12 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "model/model_builder.h"
-#include "model/model_report.h"
-#include "simulation/run_commands.h"
-#include "support/display_strings.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
-#include "support/text_encoding.h"
+#include "files/model_report.h"
+#include "commands/run_commands.h"
+#include "session/display_strings.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
+#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {

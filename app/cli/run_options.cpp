@@ -6,13 +6,13 @@
 #include "cli/batch_host.h"
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
-#include "simulation/model_commands.h"
-#include "simulation/run_commands.h"
-#include "simulation/run_options.h"
-#include "support/messages.h"
-#include "support/numbers.h"
-#include "support/random_values.h"
-#include "support/text_encoding.h"
+#include "commands/model_commands.h"
+#include "commands/run_commands.h"
+#include "commands/run_options.h"
+#include "session/messages.h"
+#include "base/numbers.h"
+#include "session/random_values.h"
+#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "model/zvdata.h"
-#include "simulation/run_settings.h"
+#include "session/zvdata.h"
+#include "commands/run_settings.h"
 
 namespace CLI {
 class App;

@@ -16,12 +16,12 @@
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
-#include "simulation/batch_run.h"
-#include "simulation/run_options.h"
-#include "simulation/run_pool.h"
-#include "simulation/sweep_summary.h"
-#include "support/numbers.h"
-#include "support/safe_file.h"
+#include "commands/batch_run.h"
+#include "commands/run_options.h"
+#include "commands/run_pool.h"
+#include "commands/sweep_summary.h"
+#include "base/numbers.h"
+#include "base/safe_file.h"
 
 namespace zv::cli {
 namespace {
