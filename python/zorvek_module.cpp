@@ -9,15 +9,15 @@
 #include <tuple>
 #include <vector>
 
-#include "model/stack_reader.h"
+#include "base/numbers.h"
+#include "base/text_encoding.h"
 #include "commands/batch_run.h"
 #include "commands/model_commands.h"
 #include "commands/run_pool.h"
 #include "commands/sweep_summary.h"
+#include "model/stack_reader.h"
 #include "session/display_strings.h"
-#include "base/numbers.h"
 #include "session/random_values.h"
-#include "base/text_encoding.h"
 
 namespace py = pybind11;
 
@@ -147,31 +147,6 @@ py::tuple summary(std::size_t variables, const py::list& runs) {
   return py::make_tuple(array_of(times), stats);
 }
 
-const char* kind_word(VTYPETYPE kind) {
-  switch (kind) {
-    case VDGL:
-      return "differential";
-    case VFUNC:
-      return "function";
-    case VSUBST:
-      return "substitution";
-    case VDIFF:
-      return "difference";
-    case VPAR:
-      return "parameter";
-  }
-  return "?";
-}
-
-// Variable I's start value as the start values dialog shows it.
-std::string start_text(const ZVDATA& zv, int i) {
-  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[i];
-  if (zv.LDESCR.ON && zv.LDESCR.REF == i) return PLOOPSTR(zv.LDESCR).str();
-  if (v.VATTR == ARAND && v.RANDPTR) return RANDSTR(v.RANDPTR).str();
-  if (v.VTYPE == VFUNC || v.VTYPE == VSUBST) return "endogen";
-  return shortest_text(v.VSTART.DIG);
-}
-
 // [(name, kind, start value text)] in the file's order, or {"code", "message"}.
 py::object variables(const py::bytes& text) {
   const std::string t = text;
@@ -187,8 +162,8 @@ py::object variables(const py::bytes& text) {
   py::list out;
   for (int i = 0; i < zv.ACTMOD.NOFVAR; ++i)
     out.append(py::make_tuple(latin1_to_utf8(zv.ACTMOD.VDESCR[i].NAME.view()),
-                              kind_word(zv.ACTMOD.VDESCR[i].VTYPE),
-                              latin1_to_utf8(start_text(zv, i))));
+                              std::string(variable_kind_word(zv.ACTMOD.VDESCR[i].VTYPE)),
+                              latin1_to_utf8(start_value_text(zv, i, false))));
   return out;
 }
 

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/text_encoding.h"
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
-#include "model/model_builder.h"
-#include "files/model_report.h"
 #include "commands/run_commands.h"
+#include "files/model_report.h"
+#include "model/model_builder.h"
 #include "session/display_strings.h"
-#include "base/numbers.h"
 #include "session/random_values.h"
-#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {
@@ -117,33 +117,6 @@ std::string summary(const ZVDATA& zv) {
   return s.str();
 }
 
-// The kind of a variable, as the summary of `check` counts them.
-std::string_view kind_word(VTYPETYPE kind) {
-  switch (kind) {
-    case VDGL:
-      return "differential";
-    case VFUNC:
-      return "function";
-    case VSUBST:
-      return "substitution";
-    case VDIFF:
-      return "difference";
-    case VPAR:
-      return "parameter";
-  }
-  return "?";
-}
-
-// Variable I's start value as the start values dialog shows it.
-std::string start_value_shown(const ZVDATA& zv, int i) {
-  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[i];
-  if (zv.LDESCR.ON && zv.LDESCR.REF == i) return PLOOPSTR(zv.LDESCR).str();
-  if (v.VATTR == ARAND && v.RANDPTR) return RANDSTR(v.RANDPTR).str();
-  if (v.VTYPE == VFUNC || v.VTYPE == VSUBST) return "endogen";
-  if (v.VSTART.EXPO) return STRIP(PREPDIGSTR(v.VSTART.DIG, 8).view()).str();
-  return STRIP(DIGSTR(v.VSTART).view()).str();
-}
-
 // TEXT (single-byte) padded with blanks to WIDTH characters, as terminal text.
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text);
@@ -162,8 +135,8 @@ void print_values(const ZVDATA& zv, std::ostream& out) {
     const std::string nr = std::to_string(i);
     out << std::string(nr.size() < 2 ? 2 - nr.size() : 0, ' ') << nr << "  "
         << padded(m.VDESCR[i].NAME.view(), name_width) << "  "
-        << padded(kind_word(m.VDESCR[i].VTYPE), 12) << "  "
-        << latin1_to_utf8(start_value_shown(zv, i)) << "\n";
+        << padded(variable_kind_word(m.VDESCR[i].VTYPE), 12) << "  "
+        << latin1_to_utf8(start_value_text(zv, i, true)) << "\n";
   }
 }
 

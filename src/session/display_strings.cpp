@@ -264,4 +264,30 @@ bool OPENFILE(std::ifstream& FIL, std::string_view FS) {
   return FIL.is_open();
 }
 
+std::string_view variable_kind_word(VTYPETYPE KIND) {
+  switch (KIND) {
+    case VDGL:
+      return "differential";
+    case VFUNC:
+      return "function";
+    case VSUBST:
+      return "substitution";
+    case VDIFF:
+      return "difference";
+    case VPAR:
+      return "parameter";
+  }
+  return "?";
+}
+
+std::string start_value_text(const ZVDATA& zv, int I, bool TYPED) {
+  const VARDESCRTYPE& v = zv.ACTMOD.VDESCR[I];
+  if (zv.LDESCR.ON && zv.LDESCR.REF == I) return PLOOPSTR(zv.LDESCR).str();
+  if (v.VATTR == ARAND && v.RANDPTR) return RANDSTR(v.RANDPTR).str();
+  if (v.VTYPE == VFUNC || v.VTYPE == VSUBST) return "endogen";
+  if (!TYPED) return shortest_text(v.VSTART.DIG);
+  if (v.VSTART.EXPO) return STRIP(PREPDIGSTR(v.VSTART.DIG, 8).view()).str();
+  return STRIP(DIGSTR(v.VSTART).view()).str();
+}
+
 }  // namespace zv

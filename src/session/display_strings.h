@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/model_types.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
+#include "session/zvdata.h"
 
 namespace zv {
 
@@ -83,5 +84,14 @@ void THROWAWAY(CountedText<N>& S, char C) {
   THROWAWAY(s, C);
   S = s;
 }
+
+// The word for a kind of variable: "differential", "function", "substitution",
+// "difference" or "parameter".
+std::string_view variable_kind_word(VTYPETYPE KIND);
+
+// Variable I's start value as text: its loop or random text as the start values
+// dialog shows it, "endogen" for a function or substitution, else the number in
+// the style it was typed (TYPED) or in its shortest exact form.
+std::string start_value_text(const ZVDATA& zv, int I, bool TYPED);
 
 }  // namespace zv
