@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "session/zvdata.h"
 #include "platform/qt/qt_platform.h"
+#include "session/zvdata.h"
 #include "ui/desktop_program.h"
 #include "ui/program_files.h"
 #endif

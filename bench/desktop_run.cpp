@@ -14,9 +14,9 @@
 
 #include "cli/batch_host.h"
 #include "cli/run_options.h"
-#include "platform/qt/qt_platform.h"
 #include "commands/run_commands.h"
 #include "commands/run_settings.h"
+#include "platform/qt/qt_platform.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 

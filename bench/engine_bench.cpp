@@ -108,9 +108,8 @@ std::vector<Figure> figures() {
     for (const char* model : {"lorenz", "predator_prey", "ring"}) {
       for (bool checked : {false, true}) {
         f.push_back({std::string("Engine/") + model + "/" + variant_name(checked, classic),
-                     std::string("engine ") + model + " " +
-                         (checked ? "range-checked" : "plain") + " integrator" +
-                         (classic ? ", classic" : ""),
+                     std::string("engine ") + model + " " + (checked ? "range-checked" : "plain") +
+                         " integrator" + (classic ? ", classic" : ""),
                      {"zorvek_ms", "native_ms", "steps"},
                      "ratio",
                      checked ? 4.0 : 3.0});

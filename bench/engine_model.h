@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "charts/chart_store.h"
-#include "model/model_builder.h"
 #include "files/model_file.h"
+#include "model/model_builder.h"
 #include "model/stack_reader.h"
-#include "session/zvdata.h"
 #include "native_models.h"
+#include "session/zvdata.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
 

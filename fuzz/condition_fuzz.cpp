@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/numbers.h"
 #include "fuzz_support.h"
 #include "simulation/evaluator.h"
-#include "base/numbers.h"
 
 namespace zv::fuzzing {
 namespace {

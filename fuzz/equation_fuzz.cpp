@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "charts/chart_store.h"
-#include "fuzz_support.h"
 #include "commands/run_commands.h"
+#include "fuzz_support.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "fuzz_support.h"
-#include "files/model_file.h"
-#include "simulation/equation_groups.h"
-#include "session/display_strings.h"
 #include "base/numbers.h"
+#include "files/model_file.h"
+#include "fuzz_support.h"
+#include "session/display_strings.h"
 #include "session/random_values.h"
+#include "simulation/equation_groups.h"
 
 namespace zv::fuzzing {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.h"
 #include "base/numbers.h"
+#include "fuzz_support.h"
 
 namespace zv::fuzzing {
 namespace {

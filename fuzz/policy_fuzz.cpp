@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "commands/run_commands.h"
 #include "fuzz_support.h"
 #include "simulation/evaluator.h"
 #include "simulation/policies.h"
-#include "commands/run_commands.h"
 
 namespace zv::fuzzing {
 namespace {

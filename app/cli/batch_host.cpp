@@ -1,7 +1,7 @@
 #include "cli/batch_host.h"
 
-#include "session/messages.h"
 #include "base/text_encoding.h"
+#include "session/messages.h"
 
 namespace zv::cli {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/zvdata.h"
 #include "base/host.h"
+#include "session/zvdata.h"
 
 namespace zv::cli {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
 #include "base/heap.h"
-#include "model/parser.h"
-#include "model/stack_reader.h"
-#include "session/zvdata.h"
-#include "simulation/evaluator.h"
-#include "session/messages.h"
 #include "base/numbers.h"
 #include "base/text_encoding.h"
+#include "cli/commands.h"
+#include "model/parser.h"
+#include "model/stack_reader.h"
+#include "session/messages.h"
+#include "session/zvdata.h"
+#include "simulation/evaluator.h"
 
 namespace zv::cli {
 namespace {

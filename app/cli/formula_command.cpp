@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "cli/commands.h"
 #include "base/heap.h"
+#include "base/text_encoding.h"
+#include "cli/commands.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
-#include "session/zvdata.h"
 #include "session/messages.h"
-#include "base/text_encoding.h"
+#include "session/zvdata.h"
 
 namespace zv::cli {
 namespace {

@@ -9,8 +9,8 @@
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
-#include "model/stack_reader.h"
 #include "commands/run_commands.h"
+#include "model/stack_reader.h"
 #include "ui/plot_builder.h"
 
 #ifdef ZV_WITH_QT
@@ -115,15 +115,9 @@ int plot_model(PlotCommandOptions& o, std::ostream& err) {
   if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
   if (const int status = check_names(zv, o, err); status != 0) return status;
 
-  const RunReport r = run_start_command(zv, RunLimits{o.run.max_runs});
-  print_message(err, zv, r.code, r.addinfo.view(), r.level);
-  if (r.limit_reached) {
-    err << "zorvek plot: stopped after " << r.runs
-        << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
-  }
-  if (o.run.stats) print_run_stats(zv.GSTATS, err);
+  const int ran = run_prepared_model(zv, o.run, err);
   if (const int status = draw(zv, o, format, width, height, err); status != 0) return status;
-  return (r.err != ERROK || r.limit_reached) ? 1 : 0;
+  return ran;
 }
 
 }  // namespace

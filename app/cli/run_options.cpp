@@ -3,16 +3,16 @@
 #include <CLI/CLI.hpp>
 #include <string_view>
 
+#include "base/numbers.h"
+#include "base/text_encoding.h"
 #include "cli/batch_host.h"
-#include "model/model_builder.h"
-#include "model/stack_reader.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
 #include "commands/run_options.h"
+#include "model/model_builder.h"
+#include "model/stack_reader.h"
 #include "session/messages.h"
-#include "base/numbers.h"
 #include "session/random_values.h"
-#include "base/text_encoding.h"
 
 namespace zv::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "session/zvdata.h"
 #include "commands/run_settings.h"
+#include "session/zvdata.h"
 
 namespace CLI {
 class App;

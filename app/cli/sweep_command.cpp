@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/safe_file.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
@@ -20,8 +22,6 @@
 #include "commands/run_options.h"
 #include "commands/run_pool.h"
 #include "commands/sweep_summary.h"
-#include "base/numbers.h"
-#include "base/safe_file.h"
 
 namespace zv::cli {
 namespace {

@@ -19,14 +19,16 @@ class CountedText {
   CountedText() = default;
   CountedText(std::string_view s) { assign(s); }  // NOLINT: texts convert implicitly
   CountedText(const char* s) { assign(s ? std::string_view(s) : std::string_view()); }  // NOLINT
-  CountedText(const std::string& s) { assign(s); }  // NOLINT
+  CountedText(const std::string& s) { assign(s); }                                      // NOLINT
   template <std::size_t M>
   CountedText(const CountedText<M>& other) {  // NOLINT: cutting copy between sizes
     assign(other.view());
   }
 
   CountedText& operator=(std::string_view s) { return assign(s); }
-  CountedText& operator=(const char* s) { return assign(s ? std::string_view(s) : std::string_view()); }
+  CountedText& operator=(const char* s) {
+    return assign(s ? std::string_view(s) : std::string_view());
+  }
   CountedText& operator=(const std::string& s) { return assign(s); }
   template <std::size_t M>
   CountedText& operator=(const CountedText<M>& other) {

@@ -88,19 +88,8 @@ enum WINMODETYPE : std::uint8_t {
   WASICON = 6,
   WASFULL = 7
 };
-enum SIMMODETYPE : std::uint8_t {
-  RUNNING = 0,
-  USERSTOP = 1,
-  ABORT = 2,
-  STOPPED = 3,
-  INACTIVE = 4
-};
-enum MENUITEMTYPE : std::uint8_t {
-  ISACTIV = 0,
-  NOWACTIV = 1,
-  ISDISABLED = 2,
-  NOWDISABLED = 3
-};
+enum SIMMODETYPE : std::uint8_t { RUNNING = 0, USERSTOP = 1, ABORT = 2, STOPPED = 3, INACTIVE = 4 };
+enum MENUITEMTYPE : std::uint8_t { ISACTIV = 0, NOWACTIV = 1, ISDISABLED = 2, NOWDISABLED = 3 };
 enum ERRLEVELTYPE : std::uint8_t { INFO = 0, SEVERE = 1 };
 enum CHIOMODETYPE : std::uint8_t { CHUNDEF = 0, CHEXCEL = 1, CHTSP = 2, CHASCII = 3, CHMDF = 4 };
 enum IOMODETYPE : std::uint8_t {
@@ -215,8 +204,8 @@ using CONDTABTYPE = CONDPTRTYPE[MAXCOND + 1];
 struct BOOLSTACKELE {
   bool ACTIV = false;
   BOOLOPSET BOPTYPE = CID;
-  std::int16_t ID = 0;  // CID: condition index
-  bool B = false;       // BVAL: truth value
+  std::int16_t ID = 0;      // CID: condition index
+  bool B = false;           // BVAL: truth value
   BOOLOPERATORS OP = PLUS;  // OPER: operator
 };
 using BOOLSTACKTYPE = BOOLSTACKELE[MAXBOOLSIZE + 1];

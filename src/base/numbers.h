@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/model_types.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "base/zvmath.h"
 #include "base/message_codes.h"
+#include "base/zvmath.h"
 
 namespace zv {
 

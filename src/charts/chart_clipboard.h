@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "charts/chart_export.h"
-#include "charts/chart_store.h"
 #include "base/heap.h"
 #include "base/message_codes.h"
+#include "charts/chart_export.h"
+#include "charts/chart_store.h"
 
 namespace zv {
 

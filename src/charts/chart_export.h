@@ -9,9 +9,9 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "charts/chart_store.h"
-#include "base/model_types.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
+#include "charts/chart_store.h"
 
 namespace zv {
 

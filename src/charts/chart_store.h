@@ -10,8 +10,8 @@
 
 #include "base/counted_text.h"
 #include "base/heap.h"
-#include "base/model_types.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
 
 namespace zv {
 

@@ -8,15 +8,15 @@
 #include <limits>
 #include <new>
 
+#include "base/numbers.h"
+#include "base/text_encoding.h"
 #include "charts/chart_store.h"
-#include "model/model_builder.h"
-#include "model/stack_reader.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
 #include "commands/run_options.h"
 #include "commands/run_pool.h"
-#include "base/numbers.h"
-#include "base/text_encoding.h"
+#include "model/model_builder.h"
+#include "model/stack_reader.h"
 
 namespace zv {
 namespace {

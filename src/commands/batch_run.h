@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "session/zvdata.h"
 #include "commands/run_settings.h"
+#include "session/zvdata.h"
 
 namespace zv {
 

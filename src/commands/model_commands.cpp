@@ -1,7 +1,7 @@
 #include "commands/model_commands.h"
 
-#include "model/model_builder.h"
 #include "files/model_file.h"
+#include "model/model_builder.h"
 #include "simulation/equation_groups.h"
 #include "simulation/policies.h"
 
@@ -16,9 +16,10 @@ void policy_failure(ZVDATA& zv, LoadOutcome& out) {
   out.code = static_cast<MSGCODE>(zv.GPOLREPORT.ERRID);
   out.addinfo = zv.GRESNAME.view();
   out.addinfo += ".\r\r";
-  out.addinfo += zv.LANGUAGE == GERMAN
-                     ? "\xdc" "berpr\xfc" "fen Sie die Politik ! Keine Simulationen m\xf6glich."
-                     : "Check the politic-section ! Simulation disabled.";
+  out.addinfo += zv.LANGUAGE == GERMAN ? "\xdc"
+                                         "berpr\xfc"
+                                         "fen Sie die Politik ! Keine Simulationen m\xf6glich."
+                                       : "Check the politic-section ! Simulation disabled.";
   out.level = INFO;
 }
 

@@ -10,9 +10,9 @@ namespace zv {
 
 // What the Load command shows, and whether the model was taken.
 struct LoadOutcome {
-  bool loaded = false;      // the file is now the active model
-  MSGCODE code = ERROK;     // message to show; ERROK when there is none
-  DGLSTYPE addinfo;         // its extra text
+  bool loaded = false;   // the file is now the active model
+  MSGCODE code = ERROK;  // message to show; ERROK when there is none
+  DGLSTYPE addinfo;      // its extra text
   ERRLEVELTYPE level = SEVERE;
 };
 

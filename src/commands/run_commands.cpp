@@ -4,9 +4,9 @@
 
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
+#include "session/display_strings.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
-#include "session/display_strings.h"
 
 namespace zv {
 namespace {

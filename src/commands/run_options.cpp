@@ -1,8 +1,8 @@
 #include "commands/run_options.h"
 
 #include "base/heap.h"
-#include "session/display_strings.h"
 #include "base/numbers.h"
+#include "session/display_strings.h"
 #include "session/random_values.h"
 
 namespace zv {

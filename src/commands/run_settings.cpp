@@ -3,12 +3,12 @@
 #include <string_view>
 #include <utility>
 
-#include "model/stack_reader.h"
-#include "commands/run_options.h"
-#include "session/messages.h"
 #include "base/numbers.h"
-#include "session/random_values.h"
 #include "base/text_encoding.h"
+#include "commands/run_options.h"
+#include "model/stack_reader.h"
+#include "session/messages.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "base/safe_file.h"
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
 #include "session/random_values.h"
-#include "base/safe_file.h"
 
 namespace zv {
 namespace {

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/numbers.h"
+#include "base/safe_file.h"
 #include "model/model_builder.h"
+#include "session/display_strings.h"
+#include "session/random_values.h"
 #include "simulation/conditions.h"
 #include "simulation/policies.h"
-#include "session/display_strings.h"
-#include "base/numbers.h"
-#include "session/random_values.h"
-#include "base/safe_file.h"
 
 namespace zv {
 namespace {

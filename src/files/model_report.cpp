@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "session/display_strings.h"
 #include "base/numbers.h"
-#include "session/random_values.h"
 #include "base/safe_file.h"
+#include "session/display_strings.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {

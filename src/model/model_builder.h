@@ -48,7 +48,7 @@ void RESETSUBST(MODDESCR& m);
 
 // Outcome of compiling all equation texts of a model being built.
 struct BuildOutcome {
-  std::int16_t result = 0;    // PROCUFUNC's result for the failing equation, 0 if none
+  std::int16_t result = 0;     // PROCUFUNC's result for the failing equation, 0 if none
   std::int16_t equation = -1;  // index in DGLTAB of the failing equation
   MSGCODE code = ERROK;        // the message code to show, ERROK when built
 };

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/model_types.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
 
 namespace zv {
 

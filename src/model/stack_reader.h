@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/message_codes.h"
 #include "base/model_types.h"
 #include "session/zvdata.h"
-#include "base/message_codes.h"
 
 namespace zv {
 

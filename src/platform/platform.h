@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/host.h"
 #include "platform/canvas.h"
 #include "platform/dialog.h"
 #include "platform/dialog_template.h"
 #include "platform/window_clients.h"
 #include "platform/window_types.h"
-#include "base/host.h"
 
 namespace zv::platform {
 

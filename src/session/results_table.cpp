@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "session/zvdata.h"
 #include "base/numbers.h"
+#include "session/zvdata.h"
 
 namespace zv {
 namespace {

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "base/model_types.h"
 #include "base/host.h"
+#include "base/model_types.h"
 
 namespace zv {
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <random>
 
-#include "charts/chart_export.h"
-#include "charts/chart_store.h"
 #include "base/heap.h"
-#include "base/model_types.h"
 #include "base/host.h"
 #include "base/message_codes.h"
+#include "base/model_types.h"
+#include "charts/chart_export.h"
+#include "charts/chart_store.h"
 #include "session/results_table.h"
 
 namespace zv {
@@ -36,13 +36,13 @@ struct ZVDATA {
   Host* HOST = &silent_host();
 
   // ---- Models ----
-  Heap HEAP;                     // every model record and chart block comes from here
-  MODDESCR ACTMOD;               // the active model: shown, saved and simulated
-  MODDESCRPTR DPTR = nullptr;    // the model being built, edited or loaded
-  MODDESCRPTR GMOD = &ACTMOD;    // the model lookups and evaluation work on
-  SIMDESCRTYPE SDESCR;           // simulation options
-  LOOPDESCR LDESCR;              // the parameter loop
-  FILENAMETYPE MODELNAME;        // file of the active model
+  Heap HEAP;                   // every model record and chart block comes from here
+  MODDESCR ACTMOD;             // the active model: shown, saved and simulated
+  MODDESCRPTR DPTR = nullptr;  // the model being built, edited or loaded
+  MODDESCRPTR GMOD = &ACTMOD;  // the model lookups and evaluation work on
+  SIMDESCRTYPE SDESCR;         // simulation options
+  LOOPDESCR LDESCR;            // the parameter loop
+  FILENAMETYPE MODELNAME;      // file of the active model
 
   // ---- Errors ----
   MSGCODE GERROR = ERROK;   // last error of any operation
@@ -85,8 +85,8 @@ struct ZVDATA {
   // ---- Random values ----
   // Uniform source of the random generators: seeded from the clock at start, and
   // settable with seed_random() so that a run can be reproduced.
-  std::mt19937_64 RANDGEN{static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count())};
+  std::mt19937_64 RANDGEN{
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count())};
 
   // ---- Working tables of the condition and policy dialogs ----
   CONDTABTYPE GCONDS = {};
@@ -103,7 +103,7 @@ struct ZVDATA {
   // ---- Recent model files (read from and written to "ZV.CFG") ----
   FILENAMETYPE OLDMOD[MAXOLD + 1];  // index 0 is the most recent
   std::int16_t GOLDMOD = -1;        // index of the last entry in use; -1 when empty
-  STR255 XGPATH;                    // start folder, where "ZV.CFG" is written back; empty: not saved
+  STR255 XGPATH;  // start folder, where "ZV.CFG" is written back; empty: not saved
 
   // ---- Texts ----
   STR10 VERSIONSTR = "1.6";

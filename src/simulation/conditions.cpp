@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/numbers.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
 #include "simulation/evaluator.h"
-#include "base/numbers.h"
 
 namespace zv {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "base/heap.h"
+#include "base/message_codes.h"
 #include "base/model_types.h"
 #include "session/zvdata.h"
-#include "base/message_codes.h"
 
 namespace zv {
 

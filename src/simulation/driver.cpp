@@ -7,17 +7,17 @@
 #include <memory>
 #include <new>
 
+#include "base/numbers.h"
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
+#include "session/display_strings.h"
+#include "session/messages.h"
+#include "session/random_values.h"
+#include "session/results_table.h"
 #include "simulation/conditions.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/policies.h"
-#include "session/display_strings.h"
-#include "session/messages.h"
-#include "base/numbers.h"
-#include "session/random_values.h"
-#include "session/results_table.h"
 
 namespace zv {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "base/message_codes.h"
 #include "base/model_types.h"
 #include "session/zvdata.h"
 #include "simulation/evaluator.h"
-#include "base/message_codes.h"
 
 namespace zv {
 

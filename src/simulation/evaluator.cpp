@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/zvmath.h"
-#include "simulation/fast_run.h"
 #include "session/messages.h"
 #include "session/random_values.h"
+#include "simulation/fast_run.h"
 
 // One pass from left to right over the postfix elements, with the operands not yet
 // used on a small stack. An operand is pushed as its element and fetched only when

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/message_codes.h"
 #include "base/model_types.h"
 #include "session/zvdata.h"
-#include "base/message_codes.h"
 
 namespace zv {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <new>
 
-#include "model/model_builder.h"
+#include "base/numbers.h"
 #include "base/zvmath.h"
+#include "model/model_builder.h"
+#include "session/random_values.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
-#include "base/numbers.h"
-#include "session/random_values.h"
 
 namespace zv {
 namespace {

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/numbers.h"
 #include "model/stack_reader.h"
 #include "simulation/bool_conditions.h"
 #include "simulation/conditions.h"
 #include "simulation/evaluator.h"
-#include "base/numbers.h"
 
 namespace zv {
 namespace {

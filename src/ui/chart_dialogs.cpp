@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
-#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

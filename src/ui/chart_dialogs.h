@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "session/zvdata.h"
 #include "platform/dialog_template.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

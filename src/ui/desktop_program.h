@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 #include "ui/program_files.h"
 
 namespace zv::ui {

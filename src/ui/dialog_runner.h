@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/model_types.h"
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

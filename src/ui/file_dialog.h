@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

@@ -2,8 +2,8 @@
 // background flips a hidden switch and writes the compiled-stack dump.
 #pragma once
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "session/display_strings.h"
 #include "base/numbers.h"
+#include "session/display_strings.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/result_window.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "files/model_file.h"
 #include "files/configuration.h"
+#include "files/model_file.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
 #include "ui/command_ids.h"

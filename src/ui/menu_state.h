@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "base/model_types.h"
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 #include "ui/ui_state.h"
 
 namespace zv::ui {

@@ -4,15 +4,15 @@
 // replaced only when the new one is complete and its start values compute.
 #include <string>
 
-#include "model/model_builder.h"
+#include "commands/model_commands.h"
+#include "files/configuration.h"
 #include "files/model_file.h"
 #include "files/model_report.h"
-#include "simulation/equation_groups.h"
-#include "commands/model_commands.h"
-#include "simulation/policies.h"
-#include "files/configuration.h"
+#include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
+#include "simulation/equation_groups.h"
+#include "simulation/policies.h"
 #include "ui/command_ids.h"
 #include "ui/dialog_runner.h"
 #include "ui/file_dialog.h"

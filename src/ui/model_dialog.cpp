@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/numbers.h"
 #include "model/model_builder.h"
 #include "session/messages.h"
-#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

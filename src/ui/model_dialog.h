@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

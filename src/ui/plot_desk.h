@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
 #include "platform/plot_windows.h"
+#include "session/zvdata.h"
 #include "ui/plot_builder.h"
 
 namespace zv::ui {

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <string>
 
+#include "session/messages.h"
 #include "simulation/conditions.h"
 #include "simulation/policies.h"
-#include "session/messages.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"

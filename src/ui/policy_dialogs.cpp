@@ -5,10 +5,10 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/numbers.h"
+#include "session/messages.h"
 #include "simulation/conditions.h"
 #include "simulation/policies.h"
-#include "session/messages.h"
-#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

@@ -3,11 +3,11 @@
 #include <functional>
 #include <utility>
 
-#include "model/model_builder.h"
-#include "simulation/equation_groups.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
+#include "model/model_builder.h"
 #include "session/messages.h"
+#include "simulation/equation_groups.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "model/model_builder.h"
+#include "base/numbers.h"
 #include "commands/run_options.h"
+#include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
-#include "base/numbers.h"
 #include "ui/dialog_runner.h"
 
 namespace zv::ui {

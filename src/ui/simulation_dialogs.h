@@ -3,9 +3,9 @@
 // changes one of them.
 #pragma once
 
-#include "session/zvdata.h"
 #include "platform/dialog_template.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

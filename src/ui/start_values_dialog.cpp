@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/heap.h"
+#include "base/numbers.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
-#include "base/numbers.h"
 #include "session/random_values.h"
 #include "ui/dialog_runner.h"
 

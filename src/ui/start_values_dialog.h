@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "session/zvdata.h"
 #include "platform/platform.h"
+#include "session/zvdata.h"
 
 namespace zv::ui {
 

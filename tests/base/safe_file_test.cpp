@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
 #include "common/file_size_limit.h"
 
 namespace zv {
@@ -52,7 +53,6 @@ class SafeFileTest : public ::testing::Test {
 
   fs::path dir_;
 };
-
 
 TEST_F(SafeFileTest, ReplacesTheTargetOnlyAtCommitAndLeavesNoTemporary) {
   const std::string target = path("m.MOD");

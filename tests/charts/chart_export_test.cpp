@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "charts/chart_test_util.h"
 #include "base/numbers.h"
+#include "charts/chart_test_util.h"
 
 namespace zv {
 namespace {

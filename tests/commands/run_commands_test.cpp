@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "charts/chart_store.h"
-#include "common/test_model.h"
 #include "commands/model_commands.h"
+#include "common/test_model.h"
 
 namespace zv {
 namespace {
@@ -131,8 +131,7 @@ TEST_F(RunCommandTest, ArithmeticErrorIsReportedWithTheName) {
   EXPECT_EQ(zv.GERROR, ERROK);
   zv.LANGUAGE = GERMAN;
   r = run_start_command(zv, {});
-  EXPECT_EQ(r.addinfo,
-            ", w\xe4hrend der Berechnung von [f] !\r\rDauer : 01 sec 0 msec");
+  EXPECT_EQ(r.addinfo, ", w\xe4hrend der Berechnung von [f] !\r\rDauer : 01 sec 0 msec");
 }
 
 TEST_F(RunCommandTest, CyclicStartValueEndsBeforeAnyRun) {

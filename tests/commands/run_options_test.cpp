@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "model/model_builder.h"
-#include "commands/model_commands.h"
 #include "base/numbers.h"
+#include "commands/model_commands.h"
+#include "model/model_builder.h"
 
 namespace zv {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "charts/chart_store.h"
+#include "common/file_size_limit.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
-#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
@@ -108,7 +108,6 @@ TEST_F(ConfigurationTest, AStartFolderEndingInASeparatorGetsNoSecondOne) {
   EXPECT_TRUE(WRITECONFIG(zv));
   EXPECT_EQ(get(dir_ / "ZV.CFG"), "/m/a.mod\r\n");
 }
-
 
 TEST_F(ConfigurationTest, AFailedWriteKeepsTheOldListFile) {
   const std::string old = "/m/a.mod\r\n/m/b.mod\r\n";

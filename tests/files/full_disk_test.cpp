@@ -15,13 +15,13 @@
 
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
-#include "common/file_size_limit.h"
-#include "model/model_builder.h"
-#include "files/model_file.h"
-#include "files/model_report.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
+#include "common/file_size_limit.h"
 #include "files/configuration.h"
+#include "files/model_file.h"
+#include "files/model_report.h"
+#include "model/model_builder.h"
 
 namespace zv {
 namespace {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "common/file_size_limit.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
-#include "simulation/equation_groups.h"
 #include "session/display_strings.h"
-#include "base/numbers.h"
 #include "session/random_values.h"
+#include "simulation/equation_groups.h"
 
 namespace zv {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/test_model.h"
-#include "model/model_builder.h"
-#include "files/model_file.h"
-#include "session/random_values.h"
 #include "common/file_size_limit.h"
+#include "common/test_model.h"
+#include "files/model_file.h"
+#include "model/model_builder.h"
+#include "session/random_values.h"
 
 namespace zv {
 namespace {
@@ -41,7 +41,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   }
   return lines;
 }
-
 
 class ModelReportTest : public ::testing::Test {
  protected:

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "charts/chart_clipboard.h"
 #include "charts/chart_store.h"
-#include "base/heap.h"
-#include "model/model_builder.h"
-#include "files/model_file.h"
-#include "simulation/conditions.h"
 #include "commands/model_commands.h"
-#include "simulation/policies.h"
 #include "commands/run_commands.h"
+#include "files/model_file.h"
+#include "model/model_builder.h"
 #include "session/random_values.h"
+#include "simulation/conditions.h"
+#include "simulation/policies.h"
 
 namespace zv {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/stack_reader.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "model/stack_reader.h"
 
 namespace zv {
 namespace {
@@ -48,8 +48,9 @@ TEST_F(ModelBuilderTest, SuffixGivesEquationAndVariableKind) {
     VTYPETYPE vtype;
   };
   const Case cases[] = {
-      {"X. = -X", DGLFUNC, VDGL},  {"Y . = -Y", DGLFUNC, VDGL}, {"Z: = 1", SUBSTFUNC, VSUBST},
-      {"N& = N+1", DELTAFUNC, VDIFF}, {"F = sin(X)", NORMFUNC, VFUNC},
+      {"X. = -X", DGLFUNC, VDGL},      {"Y . = -Y", DGLFUNC, VDGL},
+      {"Z: = 1", SUBSTFUNC, VSUBST},   {"N& = N+1", DELTAFUNC, VDIFF},
+      {"F = sin(X)", NORMFUNC, VFUNC},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(compile(c.text), 0) << c.text;
@@ -171,7 +172,8 @@ TEST_F(ModelBuilderTest, OneHundredTwentyEightNamesFitButNotOneMore) {
   // 8 equations with 16 names each (the result name included): 128 names.
   for (int e = 0; e < 8; ++e) {
     std::string text = "r" + std::to_string(e) + " = ";
-    for (int k = 0; k < 15; ++k) text += (k ? "+" : "") + std::string("p") + std::to_string(e * 15 + k);
+    for (int k = 0; k < 15; ++k)
+      text += (k ? "+" : "") + std::string("p") + std::to_string(e * 15 + k);
     eqs.push_back(text);
   }
   ASSERT_EQ(build(eqs).code, ERROK);
@@ -229,7 +231,7 @@ TEST(ModelLifecycle, UpdateStartValCarriesValuesByName) {
   accept_built_model(zv);
   zv.ACTMOD.VDESCR[1].VSTART.DIG = 0.5;  // k
   zv.ACTMOD.VDESCR[1].VDEFINED = true;
-  zv.ACTMOD.VDESCR[0].REC = true;        // X
+  zv.ACTMOD.VDESCR[0].REC = true;  // X
 
   ASSERT_TRUE(begin_model_build(zv, true));
   zv.DPTR->DGLTAB[0] = "Y = k";
@@ -297,8 +299,8 @@ TEST(ModelLifecycle, SessionEndReleasesDialogTablesOnce) {
   auto zv = std::make_unique<ZVDATA>();
   CONDPTRTYPE shared = GETCOND(zv->HEAP);
   zv->ACTMOD.CONDTAB[0] = shared;
-  zv->GCONDS[0] = shared;                    // the dialog still shows the model's record
-  zv->GCONDS[1] = GETCOND(zv->HEAP);         // and one of its own
+  zv->GCONDS[0] = shared;             // the dialog still shows the model's record
+  zv->GCONDS[1] = GETCOND(zv->HEAP);  // and one of its own
   zv->GVSTATES[0] = GETVSTATEREC(zv->HEAP);
   zv->GVSTATES[0]->NODE = GETVSTATE(zv->HEAP);
   zv->GEQSTATES[0] = GETEQSTATEREC(zv->HEAP);

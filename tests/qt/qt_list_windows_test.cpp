@@ -8,9 +8,9 @@
 #include <QMouseEvent>
 
 #include "../common/test_model.h"
-#include "session/zvdata.h"
 #include "platform/qt/qt_document_view.h"
 #include "platform/qt/qt_platform.h"
+#include "session/zvdata.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 

@@ -12,9 +12,9 @@
 
 #include "modal_helper.h"
 #include "model/model_builder.h"
-#include "session/zvdata.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
+#include "session/zvdata.h"
 #include "ui/chart_dialogs.h"
 #include "ui/file_dialog.h"
 #include "ui/model_dialog.h"

@@ -16,10 +16,10 @@
 #include <QPushButton>
 
 #include "modal_helper.h"
-#include "session/zvdata.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_frame_window.h"
 #include "session/messages.h"
+#include "session/zvdata.h"
 #include "ui/main_frame.h"
 
 namespace zv::platform::qt {

@@ -14,13 +14,13 @@
 #include <tuple>
 
 #include "../common/test_model.h"
-#include "session/zvdata.h"
+#include "commands/model_commands.h"
+#include "commands/run_commands.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_plot_figure.h"
 #include "platform/qt/qt_plot_offscreen.h"
 #include "platform/qt/qt_plot_windows.h"
-#include "commands/model_commands.h"
-#include "commands/run_commands.h"
+#include "session/zvdata.h"
 #include "ui/main_frame.h"
 #include "ui/plot_builder.h"
 

@@ -8,9 +8,9 @@
 #include "../common/test_model.h"
 #include "modal_helper.h"
 #include "model/model_builder.h"
-#include "session/zvdata.h"
 #include "platform/qt/qt_dialog.h"
 #include "platform/qt/qt_platform.h"
+#include "session/zvdata.h"
 #include "ui/chart_dialogs.h"
 #include "ui/simulation_dialogs.h"
 

@@ -11,10 +11,10 @@
 #include <QTextBrowser>
 
 #include "modal_helper.h"
-#include "session/zvdata.h"
 #include "platform/qt/qt_frame_window.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_splash_window.h"
+#include "session/zvdata.h"
 #include "ui/main_frame.h"
 #include "ui/startup_picture.h"
 

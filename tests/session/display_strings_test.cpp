@@ -10,8 +10,8 @@
 
 #include "base/heap.h"
 #include "model/model_builder.h"
-#include "session/zvdata.h"
 #include "session/random_values.h"
+#include "session/zvdata.h"
 
 namespace zv {
 namespace {

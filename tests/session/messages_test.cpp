@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "session/zvdata.h"
 #include "base/host.h"
 #include "base/text_encoding.h"
+#include "session/zvdata.h"
 
 namespace zv {
 namespace {

@@ -17,16 +17,16 @@
 #include "charts/chart_store.h"
 #include "common/random_postfix.h"
 #include "common/test_model.h"
-#include "model/model_builder.h"
 #include "files/model_file.h"
+#include "model/model_builder.h"
 #include "rpn_fixture.h"
+#include "session/random_values.h"
+#include "session/results_table.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/integrator.h"
 #include "simulation/policies.h"
-#include "session/random_values.h"
-#include "session/results_table.h"
 
 namespace zv {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "charts/chart_store.h"
 #include "cli/commands.h"
-#include "common/test_model.h"
 #include "commands/run_commands.h"
+#include "common/test_model.h"
 
 namespace zv {
 namespace {

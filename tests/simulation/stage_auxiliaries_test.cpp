@@ -7,11 +7,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "commands/model_commands.h"
 #include "common/test_model.h"
 #include "model/model_builder.h"
 #include "simulation/driver.h"
 #include "simulation/equation_groups.h"
-#include "commands/model_commands.h"
 
 namespace zv {
 namespace {

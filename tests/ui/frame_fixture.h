@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "charts/chart_store.h"
 #include "base/heap.h"
-#include "session/zvdata.h"
+#include "charts/chart_store.h"
 #include "platform/headless/headless_platform.h"
+#include "session/zvdata.h"
 #include "ui/main_frame.h"
 
 namespace zv::ui::testing {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../common/test_model.h"
-#include "session/zvdata.h"
 #include "platform/headless/headless_platform.h"
+#include "session/zvdata.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/numbers.h"
 #include "list_window_fixture.h"
 #include "session/display_strings.h"
-#include "base/numbers.h"
 
 namespace zv::ui {
 namespace {

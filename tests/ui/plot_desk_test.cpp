@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../common/test_model.h"
-#include "platform/headless/headless_plot_windows.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
+#include "platform/headless/headless_plot_windows.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/plot_dialog.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "list_window_fixture.h"
 #include "model/model_builder.h"
+#include "session/results_table.h"
 #include "simulation/driver.h"
 #include "simulation/integrator.h"
-#include "base/numbers.h"
-#include "session/results_table.h"
 
 namespace zv::ui {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../common/test_model.h"
+#include "commands/model_commands.h"
 #include "frame_fixture.h"
 #include "model/model_builder.h"
-#include "commands/model_commands.h"
 #include "ui/command_ids.h"
 #include "ui/menu_state.h"
 #include "ui/simulation_dialogs.h"

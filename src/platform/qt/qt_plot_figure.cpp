@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/qt/qt_text.h"
 #include "base/safe_file.h"
+#include "platform/qt/qt_text.h"
 
 namespace zv::platform::qt {
 namespace {
