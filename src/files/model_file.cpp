@@ -442,6 +442,9 @@ void ModelReader::value_change_line(const DGLSTYPE& line) {
     return;
   }
   split_record(line, r->CHAIN, r->STATES);
+  // A record without a trigger is never written back: taking it would make the
+  // model on screen differ from the one saved.
+  if (r->CHAIN.empty()) return PUTVSTATEREC(zv_.HEAP, r);
   m_.VSTATETAB[slot_++] = r;
 }
 
@@ -456,6 +459,7 @@ void ModelReader::equation_change_line(const DGLSTYPE& line) {
     return;
   }
   split_record(line, r->CHAIN, r->STATES);
+  if (r->CHAIN.empty()) return PUTEQSTATEREC(zv_.HEAP, r);  // never written back either
   m_.EQSTATETAB[slot_++] = r;
 }
 

@@ -572,5 +572,38 @@ TEST_F(ModelFileTest, EveryExampleModelLoadsAndSavesBackUnchanged) {
   }
 }
 
+TEST_F(ModelFileTest, PolicyLinesWithoutATriggerAreNotTakenSinceTheyCannotBeSaved) {
+  // " @ ..." has an empty trigger: a save would drop it, so the load does too.
+  const std::string text = text_of({"Zorvek Model Version 1.6",
+                                    "t",
+                                    "x. = -b*x",
+                                    "@@@@@@@@@@",
+                                    "1",
+                                    "0.5",
+                                    "@@@@@@@@@@",
+                                    "0.0",
+                                    "10.0",
+                                    "1",
+                                    "0.001",
+                                    "0.1",
+                                    "0.05",
+                                    "0.001",
+                                    "@@@@@@@@@@",
+                                    "   0",
+                                    "@@@@@@@@@@",
+                                    "BIG @ x > 60",
+                                    "@@@@@@@@@@",
+                                    "BIG @ x = x/4;",
+                                    " @ b = 0.01;",
+                                    "@@@@@@@@@@",
+                                    " @ x. = 0 {}",
+                                    "@@@@@@@@@@"});
+  load_text(text);
+  ASSERT_NE(zv.DPTR, nullptr);
+  EXPECT_NE(zv.DPTR->VSTATETAB[0], nullptr);
+  EXPECT_EQ(zv.DPTR->VSTATETAB[1], nullptr);
+  EXPECT_EQ(zv.DPTR->EQSTATETAB[0], nullptr);
+}
+
 }  // namespace
 }  // namespace zv
