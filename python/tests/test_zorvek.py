@@ -102,6 +102,8 @@ class DaskCluster(unittest.TestCase):
         local = zorvek.sweep(path, **kwargs)
         with LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
                           dashboard_address=None) as cluster, Client(cluster) as client:
+            # On a busy machine the worker processes may still be starting.
+            client.wait_for_workers(n_workers=2, timeout=120)
             remote = zorvek.sweep(path, client=client, batch_size=4, **kwargs)
             summary = zorvek.sweep(path, client=client, summary=True, **kwargs)
         pd.testing.assert_frame_equal(local, remote)
