@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "common/cli_run.h"
 
 namespace zv::cli {
 namespace {
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 const std::string kData = std::string(ZV_TEST_DATA_DIR) + "/cli/";
 const std::string kDecay = kData + "decay.MOD";  // x. = -k*x, x = 1, k = 0.5, 0..10 by 1
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result run(const Args& args) {
-  std::ostringstream out, err;
-  const int status = run_cli(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing_support::Result;
+using testing_support::run;
 
 using Table = std::vector<std::vector<double>>;
 

@@ -12,22 +12,15 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "common/cli_run.h"
 
 namespace zv::cli {
 namespace {
 
 const std::string kData = std::string(ZV_TEST_DATA_DIR) + "/cli/";
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result run(const Args& args) {
-  std::ostringstream out, err;
-  const int status = run_cli(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing_support::Result;
+using testing_support::run;
 
 // A fresh folder of its own under the temporary folder, removed at the end, so
 // that two test runs on one machine never share files.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "common/cli_run.h"
 
 namespace zv::cli {
 namespace {
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 const std::string kData = std::string(ZV_TEST_DATA_DIR) + "/cli/";
 const std::string kExamples = std::string(ZV_TEST_DATA_DIR) + "/../../examples/";
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result run(const Args& args) {
-  std::ostringstream out, err;
-  const int status = run_cli(args, out, err);
-  return {status, out.str(), err.str()};
-}
+using testing_support::Result;
+using testing_support::run;
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> v;
