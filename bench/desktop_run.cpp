@@ -19,23 +19,11 @@
 #include "platform/qt/qt_platform.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
+#include "ui/run_host.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The host a run sees in the desktop program: the window system's pump, clock and
-// result redraws.
-class DesktopHost final : public zv::Host {
- public:
-  explicit DesktopHost(zv::platform::Platform& p) : p_(p) {}
-  void pump_messages() override { p_.pump_messages(); }
-  std::uint32_t tick_count() override { return p_.tick_count(); }
-  void redraw_results() override { p_.redraw_results(); }
-
- private:
-  zv::platform::Platform& p_;
-};
 
 zv::RunSettings settings(const std::string& model, const std::string& end) {
   zv::RunSettings s;
@@ -65,6 +53,20 @@ double batch_run(const zv::RunSettings& s) {
   return timed_run(*zv);
 }
 
+// Seconds of one run of the loaded model in ZV as the Start command makes it, with
+// the host it gives a run (whose last redraw of the result window is counted).
+double timed_desktop_run(zv::ZVDATA& zv, zv::platform::Platform& platform) {
+  const auto t0 = Clock::now();
+  {
+    zv::ui::RunHost host(platform, [] {});
+    zv.HOST = &host;
+    const zv::RunReport r = zv::run_start_command(zv, {});
+    if (r.err != zv::ERROK) std::fprintf(stderr, "run ended with message %d\n", r.err);
+  }
+  zv.HOST = &platform;
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
 // The desktop program on S's model with the result window and a plot window of
 // every recorded variable open (or only one of them); the least seconds of
 // `repeats` runs.
@@ -78,20 +80,17 @@ double desktop_runs(const zv::RunSettings& s, int repeats, bool result_window, b
   std::ostringstream quiet;
   zv::apply_session_switches(*zv, s);
   if (zv::cli::apply_run_options(*zv, s, quiet) != 0) std::exit(2);
-  DesktopHost host(platform);
-  zv->HOST = &host;
   if (result_window) frame.command(zv::ui::W_RES);
   // A short run first, so that the plot window has charts to open on.
   const double end = zv->SDESCR.TEND.DIG;
   zv->SDESCR.TEND.DIG = zv->SDESCR.TSTART.DIG + zv->SDESCR.TSTEP.DIG * 10;
-  zv::run_start_command(*zv, {});
+  timed_desktop_run(*zv, platform);
   zv->SDESCR.TEND.DIG = end;
   if (plot_window && !frame.plots().open_window({{}, "", false, false, zv::ui::PLOT_WINDOW_POINTS}))
     std::exit(2);
   QApplication::processEvents();
   double best = 1e300;
-  for (int i = 0; i < repeats; ++i) best = std::min(best, timed_run(*zv));
-  zv->HOST = &platform;
+  for (int i = 0; i < repeats; ++i) best = std::min(best, timed_desktop_run(*zv, platform));
   platform.close_window(platform.frame_window());
   return best;
 }
