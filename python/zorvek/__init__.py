@@ -187,7 +187,9 @@ def sweep(path, vary=None, samples=1, seed=0, jobs=None, summary=False, client=N
         total = plan["runs"]
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         size = batch_size or max(1, -(-total // (4 * workers)))
-        data = client.scatter(text, broadcast=True)
+        # A key of its own: with the content's key, a second sweep of the same model
+        # shares it, and the first sweep's release cancels the second one's runs.
+        data = client.scatter(text, broadcast=True, hash=False)
         futures = [client.submit(_run_batch, data, settings, axes, samples, a,
                                  min(a + size, total + 1), pure=False)
                    for a in range(1, total + 1, size)]
