@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bench_report.h"
@@ -19,10 +18,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The folder of the model files: ZV_BENCH_MODELS, else bench/models beside this file.
+// The folder of the model files: ZV_BENCH_MODELS, else bench/models of the source
+// tree (not beside __FILE__, which a compiler cache may leave relative).
 std::string model_path(const char* file) {
   if (const char* dir = std::getenv("ZV_BENCH_MODELS")) return std::string(dir) + "/" + file;
-  return (std::filesystem::path(__FILE__).parent_path() / "models" / file).string();
+  return std::string(ZV_SOURCE_DIR) + "/bench/models/" + file;
 }
 
 double seconds(Clock::time_point a, Clock::time_point b) {
