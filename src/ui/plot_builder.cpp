@@ -157,6 +157,9 @@ PlotOutcome build_plot(const ChartStore& cs, const PlotRequest& request, PlotFig
   const std::vector<PlotRun> runs = plot_runs(cs);
   if (runs.empty()) return {PlotProblem::NOTHING_RECORDED, {}};
   std::vector<std::string> ys = request.y.empty() ? recorded_variables(cs) : request.y;
+  // Beside other variables, the one on the x axis drawn against itself is only a
+  // diagonal; drawn alone it is what was asked for.
+  if (!request.x.empty() && ys.size() > 1) std::erase(ys, request.x);
   for (const std::string& v : ys)
     if (!recorded(runs, v)) return {PlotProblem::NOT_RECORDED, v};
   if (!request.x.empty() && !recorded(runs, request.x))

@@ -140,6 +140,16 @@ TEST_F(PlotStoreTest, PhasePlotPairsTheValuesOfTheSameRun) {
   EXPECT_EQ(f.title, "y over x");
 }
 
+TEST_F(PlotStoreTest, APhasePlotLeavesOutItsOwnXVariableBesideOthers) {
+  record_run(1, {"x", "y"}, {0, 1, 2}, linear);
+  PlotFigure f;
+  ASSERT_EQ(build_plot(cs, {{"x", "y"}, "x", false, false, 0}, f).problem, PlotProblem::NONE);
+  ASSERT_EQ(f.curves.size(), 1u);
+  EXPECT_EQ(f.title, "y over x");
+  ASSERT_EQ(build_plot(cs, {{"x"}, "x", false, false, 0}, f).problem, PlotProblem::NONE);
+  EXPECT_EQ(f.curves.size(), 1u);  // alone, as asked
+}
+
 TEST_F(PlotStoreTest, ProblemsNameTheVariable) {
   PlotFigure f;
   EXPECT_EQ(build_plot(cs, {}, f).problem, PlotProblem::NOTHING_RECORDED);
