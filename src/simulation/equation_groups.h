@@ -134,7 +134,7 @@ class AttemptStages {
   const STR32* named_ = nullptr;  // GRESNAME still to be set
   // The done flags of functions and substitutions when the attempt began, given
   // back when it ends, and the vector a stage computes its auxiliaries in.
-  bool done_[MAXVAR + 1] = {};
+  bool done_[MAXVAR + 1];  // entries of the auxiliaries only
   SVECTORTYPE stage_vector_;
 };
 
