@@ -59,16 +59,24 @@ const OrderCase kOrderCases[] = {
     {"function of a substitution", {"y. = f", "f = 2*s", "s: = -y/2"}},
 };
 
+// The errors at t = 1 of y' = -y, written as in C, at steps of 0.1 and 0.05.
+struct StepErrors {
+  double coarse, fine;
+};
+StepErrors errors_of(const OrderCase& c, bool classic) {
+  ZVDATA zv;
+  define_model(zv, c.equations);
+  set_start(zv, "y", 1.0);
+  const double exact = std::exp(-1.0);
+  return {std::fabs(final_value(zv, "y", {1.0, 1.0, 0.1}, classic) - exact),
+          std::fabs(final_value(zv, "y", {1.0, 1.0, 0.05}, classic) - exact)};
+}
+
 TEST(StageAuxiliaries, HalvingTheStepDividesTheErrorBySixteen) {
   for (const OrderCase& c : kOrderCases) {
-    ZVDATA zv;
-    define_model(zv, c.equations);
-    set_start(zv, "y", 1.0);
-    const double exact = std::exp(-1.0);
-    const double e1 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.1}, false) - exact);
-    const double e2 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.05}, false) - exact);
-    EXPECT_LT(e1, 1e-6) << c.what;
-    EXPECT_NEAR(e1 / e2, 16.0, 3.0) << c.what;
+    const StepErrors e = errors_of(c, false);
+    EXPECT_LT(e.coarse, 1e-6) << c.what;
+    EXPECT_NEAR(e.coarse / e.fine, 16.0, 3.0) << c.what;
   }
 }
 
@@ -76,14 +84,9 @@ TEST(StageAuxiliaries, ClassicRuleHoldsThemForTheStep) {
   // Held for the step, the auxiliary makes the method first order: the error
   // only halves with the step, and stays near 2 % at a step of 0.1.
   for (const OrderCase& c : kOrderCases) {
-    ZVDATA zv;
-    define_model(zv, c.equations);
-    set_start(zv, "y", 1.0);
-    const double exact = std::exp(-1.0);
-    const double e1 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.1}, true) - exact);
-    const double e2 = std::fabs(final_value(zv, "y", {1.0, 1.0, 0.05}, true) - exact);
-    EXPECT_GT(e1, 1e-3) << c.what;
-    EXPECT_NEAR(e1 / e2, 2.0, 0.3) << c.what;
+    const StepErrors e = errors_of(c, true);
+    EXPECT_GT(e.coarse, 1e-3) << c.what;
+    EXPECT_NEAR(e.coarse / e.fine, 2.0, 0.3) << c.what;
   }
 }
 
