@@ -133,6 +133,18 @@ class ResultWindowTest : public ListWindowTest {
     return text;
   }
   platform::WindowId results() { return window(CHRES); }
+  // The model x. = 1 from 0, x recorded every time unit up to END, steps of STEP.
+  void recorded_ramp(double end, double step) {
+    define_model(zv, {"x. = 1"});
+    set_start(zv, "x", 0);
+    zv.ACTMOD.VDESCR[var(zv, "x")].REC = true;
+    INITSIMDESCR(zv.SDESCR);
+    zv.SDESCR.TSTART.DIG = 0;
+    zv.SDESCR.TEND.DIG = end;
+    zv.SDESCR.TSTEP.DIG = 1;
+    zv.SDESCR.MAXSTEP.DIG = step;
+    zv.SDESCR.STEP.DIG = step;
+  }
   std::vector<std::string> row(const RecordingCanvas& canvas, int j) {
     std::vector<std::string> out;
     for (const auto& op : canvas.ops())
@@ -186,15 +198,7 @@ TEST_F(ResultWindowTest, IconisingShowsTwentyTwoRowsAndStopsRedrawing) {
 }
 
 TEST_F(ResultWindowTest, ARunShowsTheNewestRowsWhileItGoesOn) {
-  define_model(zv, {"x. = 1"});
-  set_start(zv, "x", 0);
-  zv.ACTMOD.VDESCR[var(zv, "x")].REC = true;
-  INITSIMDESCR(zv.SDESCR);
-  zv.SDESCR.TSTART.DIG = 0;
-  zv.SDESCR.TEND.DIG = 6;
-  zv.SDESCR.TSTEP.DIG = 1;
-  zv.SDESCR.MAXSTEP.DIG = 0.5;
-  zv.SDESCR.STEP.DIG = 0.5;
+  recorded_ramp(6, 0.5);
   wintab(CHRES) = {ISCLOSE, 0, 0, 400, 24 + 3 * 18, 0, 0};
   ASSERT_TRUE(hp.choose_menu(W_RES));
   const platform::WindowId id = results();
@@ -225,14 +229,7 @@ TEST_F(ResultWindowTest, ARunShowsTheNewestRowsWhileItGoesOn) {
 }
 
 TEST_F(ResultWindowTest, TheStartCommandRedrawsAtMostEveryTenthOfASecondAndAtTheEnd) {
-  define_model(zv, {"x. = 1"});
-  set_start(zv, "x", 0);
-  zv.ACTMOD.VDESCR[var(zv, "x")].REC = true;
-  INITSIMDESCR(zv.SDESCR);
-  zv.SDESCR.TEND.DIG = 300;
-  zv.SDESCR.TSTEP.DIG = 1;
-  zv.SDESCR.MAXSTEP.DIG = 1;
-  zv.SDESCR.STEP.DIG = 1;
+  recorded_ramp(300, 1);
   ASSERT_TRUE(hp.choose_menu(W_RES));
   const platform::WindowId id = results();
   // The clock moves 30 ms a step: 300 rows in 9 s of run, about 90 redraws.
