@@ -173,6 +173,19 @@ struct Session {
   Session& operator=(const Session&) = delete;
 };
 
+// Checks that a saved and loaded model kept what the file said; prints both
+// forms when not, so that a failure in a log shows what changed.
+void same_structure(const ZVDATA& saved, const ZVDATA& typed) {
+  const std::string a = structure_of(saved), b = structure_of(typed);
+  if (a != b) {
+    std::fputs("typed:\n", stderr);
+    std::fwrite(b.data(), 1, b.size(), stderr);
+    std::fputs("saved:\n", stderr);
+    std::fwrite(a.data(), 1, a.size(), stderr);
+  }
+  ZV_FUZZ_CHECK(a == b, "save keeps the model");
+}
+
 // Loads the fuzzed file; a model that is taken goes through save and load twice.
 // What the file said must survive the first save, and its numbers (in the form
 // the program writes them) the second.
@@ -185,11 +198,11 @@ void load_save_load(std::string_view bytes) {
   save(*typed.zv, first);
   Session saved(first, false);
   ZV_FUZZ_CHECK(saved.code == typed.code && saved.active, "a saved model loads as it did");
-  ZV_FUZZ_CHECK(structure_of(*saved.zv) == structure_of(*typed.zv), "save keeps the model");
+  same_structure(*saved.zv, *typed.zv);
   save(*saved.zv, second);
   Session again(second, false);
   ZV_FUZZ_CHECK(again.code == typed.code && again.active, "a saved model loads as it did");
-  ZV_FUZZ_CHECK(structure_of(*again.zv) == structure_of(*typed.zv), "save keeps the model");
+  same_structure(*again.zv, *typed.zv);
   ZV_FUZZ_CHECK(numbers_of(*again.zv) == numbers_of(*saved.zv), "save keeps the numbers");
 }
 

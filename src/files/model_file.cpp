@@ -427,7 +427,8 @@ void ModelReader::condition_line(const DGLSTYPE& line) {
   }
   DGLSTYPE name;
   split_record(line, name, c->CSTR);
-  c->NAME = name;
+  // A name cut to its length may end in a blank, which a save would not keep.
+  c->NAME = STRIP(std::string_view(name.str()).substr(0, decltype(c->NAME)::kCapacity));
   m_.CONDTAB[slot_++] = c;
 }
 

@@ -605,5 +605,38 @@ TEST_F(ModelFileTest, PolicyLinesWithoutATriggerAreNotTakenSinceTheyCannotBeSave
   EXPECT_EQ(zv.DPTR->EQSTATETAB[0], nullptr);
 }
 
+TEST_F(ModelFileTest, AConditionNameCutToItsLengthKeepsNoBlankAtItsEnd) {
+  // Names hold 12 characters: "ABOVELIMIT1 X" is cut after its blank.
+  const std::string text = text_of({"Zorvek Model Version 1.6",
+                                    "t",
+                                    "x. = 1",
+                                    "@@@@@@@@@@",
+                                    "0",
+                                    "@@@@@@@@@@",
+                                    "0.0",
+                                    "10.0",
+                                    "1",
+                                    "0.001",
+                                    "0.1",
+                                    "0.05",
+                                    "0.001",
+                                    "@@@@@@@@@@",
+                                    "   0",
+                                    "@@@@@@@@@@",
+                                    "ABOVELIMIT1 X @ x > 5",
+                                    "@@@@@@@@@@",
+                                    "ABOVELIMIT1 @ x = 0;",
+                                    "@@@@@@@@@@",
+                                    "@@@@@@@@@@"});
+  ASSERT_EQ(load_text(text), ERROK);
+  ASSERT_NE(zv.DPTR->CONDTAB[0], nullptr);
+  EXPECT_EQ(zv.DPTR->CONDTAB[0]->NAME.str(), "ABOVELIMIT1");
+  accept_built_model(zv);
+  zv.DPTR = nullptr;
+  // Saved and loaded again, the name is the same and its value change still names it.
+  ASSERT_EQ(load_text(saved(zv)), ERROK);
+  EXPECT_EQ(zv.DPTR->CONDTAB[0]->NAME.str(), "ABOVELIMIT1");
+}
+
 }  // namespace
 }  // namespace zv
