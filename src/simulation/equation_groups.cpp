@@ -197,12 +197,23 @@ void make_aux_stage(RunPlan& PLAN, int ndgl) {
   if (!reads) return;
   GroupOrder(PLAN, g).make();
   if (!g.fast) return;
-  const int naux = g.end - g.first;
+  // Only what the derivatives read, as the lazy evaluation would compute: an
+  // auxiliary nobody reads costs time and could only fail where nothing needs it.
+  bool needed[MAXVAR + 1] = {};
+  for (int i = 0; i < PLAN.stage.nwatched; ++i) needed[PLAN.stage.watched[i]] = true;
+  for (int j = g.end - g.first - 1; j >= 0; --j) {
+    const FastProgram& p = PLAN.program[g.order[j]];
+    if (needed[g.order[j]])
+      for (int w = 0; w < p.nwatched; ++w) needed[p.watched[w]] = true;
+  }
+  int naux = 0;
   const FastProgram* programs[MAXDGL + 1];
   std::int16_t publish[MAXDGL + 1];
-  for (int j = 0; j < naux; ++j) {
-    programs[j] = &PLAN.program[g.order[j]];
-    publish[j] = g.order[j];
+  for (int j = 0; j < g.end - g.first; ++j) {
+    if (!needed[g.order[j]]) continue;
+    PLAN.aux_order[naux] = g.order[j];
+    programs[naux] = &PLAN.program[g.order[j]];
+    publish[naux++] = g.order[j];
   }
   for (int i = 0; i < ndgl; ++i) {
     programs[naux + i] = &PLAN.program[i];
@@ -218,7 +229,7 @@ bool aux_stage_current(const MODDESCR& m, const RunPlan& PLAN, int ndgl) {
   const StageProgram& s = PLAN.aux_stage;
   if (s.n != PLAN.naux + ndgl) return false;
   for (int j = 0; j < PLAN.naux; ++j)
-    if (s.sources[j] != m.CSPTAB[PLAN.auxiliaries.order[j]]) return false;
+    if (s.sources[j] != m.CSPTAB[PLAN.aux_order[j]]) return false;
   for (int i = 0; i < ndgl; ++i)
     if (s.sources[PLAN.naux + i] != m.CSPTAB[i]) return false;
   return true;

@@ -38,12 +38,14 @@ struct RunPlan {
   // The derivatives of all differential equations, when every one has a program.
   StageProgram stage;
   Group functions, substitutions;
-  // Every function and substitution in an order where each follows those it reads,
-  // then the derivatives: one stage of an attempt that computes its auxiliaries
-  // (naux of them) from its own vector. Made when the derivatives read any.
+  // The functions and substitutions the derivatives read, directly or through one
+  // another (naux of them, in aux_order, each after those it reads), then the
+  // derivatives: one stage of an attempt that computes its auxiliaries from its own
+  // vector. Made when the derivatives read any.
   Group auxiliaries;
   bool has_aux_stage = false;
   int naux = 0;
+  std::int16_t aux_order[MAXDGL + 1] = {};
   StageProgram aux_stage;
   // Variables RESETFUNCVALUES and RESETSUBST mark, and descriptors RESETRANDOM clears.
   std::int16_t function_vars[MAXVAR + 1] = {}, subst_vars[MAXVAR + 1] = {};
