@@ -1,8 +1,12 @@
 // zorvek plot: runs a model as `run` does and draws its recorded variables, every
 // run overlaid, into an image file (PNG, SVG or PDF by the extension), with no
-// window and no display.
+// window and no display; or draws a sweep summary table as median lines in bands.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,8 +14,10 @@
 #include "cli/commands.h"
 #include "cli/run_options.h"
 #include "commands/run_commands.h"
+#include "commands/summary_table.h"
 #include "model/stack_reader.h"
 #include "ui/plot_builder.h"
+#include "ui/plot_summary.h"
 
 #ifdef ZV_WITH_QT
 #include "platform/qt/qt_plot_offscreen.h"
@@ -96,18 +102,25 @@ int draw(const ZVDATA& zv, const PlotCommandOptions& o, platform::ImageFormat fo
 #endif
 }
 
-// Checks the arguments, runs the model and draws it; the exit status.
-int plot_model(PlotCommandOptions& o, std::ostream& err) {
-  platform::ImageFormat format = platform::ImageFormat::PNG;
+// The picture's format and size from the options; 0, or 2 with the message on err.
+int picture_of(const PlotCommandOptions& o, platform::ImageFormat& format, int& width, int& height,
+               std::ostream& err) {
   if (!ui::image_format_of(o.out, format)) {
     err << "zorvek plot: " << o.out << ": unknown picture format (use .png, .svg or .pdf)\n";
     return 2;
   }
-  int width = 0, height = 0;
   if (!parse_size(o.size, width, height)) {
     err << "zorvek plot: --size " << o.size << ": expected WIDTHxHEIGHT in pixels, e.g. 800x500\n";
     return 2;
   }
+  return 0;
+}
+
+// Checks the arguments, runs the model and draws it; the exit status.
+int plot_model(PlotCommandOptions& o, std::ostream& err) {
+  platform::ImageFormat format = platform::ImageFormat::PNG;
+  int width = 0, height = 0;
+  if (const int status = picture_of(o, format, width, height, err); status != 0) return status;
   ZVDATA zv;
   BatchHost host(err);
   zv.HOST = &host;
@@ -120,12 +133,89 @@ int plot_model(PlotCommandOptions& o, std::ostream& err) {
   return ran;
 }
 
+// A summary is drawn as it is, against time: a run option or --x given with it is
+// refused. 0, or 2 with the message on err.
+int check_summary_options(const CLI::App& cmd, std::ostream& err) {
+  for (const CLI::Option* opt : cmd.get_options()) {
+    if (!opt->nonpositional() || opt->count() == 0) continue;
+    const std::string name = opt->get_name();
+    if (name == "--out" || name == "--y" || name == "--size") continue;
+    err << "zorvek plot: " << name
+        << (name == "--x" ? " does not go with a sweep summary, which is drawn against time\n"
+                          : " does not go with a sweep summary, which is drawn without a run\n");
+    return 2;
+  }
+  return 0;
+}
+
+// The whole of the file at PATH; false with the reason in `why`.
+bool read_file_text(const std::string& path, std::string& text, std::string& why) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    why = errno ? std::strerror(errno) : "cannot open it";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) {
+    why = "cannot read it";
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+// Draws the sweep summary table named as the model: each variable's median in its
+// band from the 5 to the 95 per cent point. The exit status.
+int plot_summary(const PlotCommandOptions& o, const CLI::App& cmd, std::ostream& err) {
+  if (const int status = check_summary_options(cmd, err); status != 0) return status;
+  platform::ImageFormat format = platform::ImageFormat::PNG;
+  int width = 0, height = 0;
+  if (const int status = picture_of(o, format, width, height, err); status != 0) return status;
+  const std::string& path = o.run.model;
+  std::string text, why;
+  if (!read_file_text(path, text, why)) {
+    err << "zorvek plot: " << path << ": " << why << "\n";
+    return 2;
+  }
+  SummaryTable table;
+  SummaryProblem problem;
+  if (!read_summary_table(text, table, problem)) {
+    err << "zorvek plot: " << path << ": line " << problem.line << ": " << problem.message
+        << " (not a table of zorvek sweep --summary)\n";
+    return 2;
+  }
+  ui::SummaryPlotRequest request;
+  request.y = o.y;
+  request.max_points = static_cast<std::size_t>(width) * 8;  // as for a run's curves
+  platform::BandFigure figure;
+  const ui::PlotOutcome outcome = ui::build_summary_plot(table, request, figure);
+  if (outcome.problem != ui::PlotProblem::NONE) {
+    err << "zorvek plot: " << path << " has no variable '" << outcome.name << "'\n";
+    return 2;
+  }
+#ifdef ZV_WITH_QT
+  std::string error;
+  if (!platform::qt::render_band_plot_offscreen(figure, width, height, o.out, format, error)) {
+    err << "zorvek plot: cannot write " << o.out << ": " << error << "\n";
+    return 1;
+  }
+  return 0;
+#else
+  err << "zorvek plot: this build of zorvek draws no plots (built without Qt)\n";
+  return 1;
+#endif
+}
+
 }  // namespace
 
 Subcommand add_plot_command(CLI::App& program) {
   auto o = std::make_shared<PlotCommandOptions>();
   CLI::App* cmd = program.add_subcommand(
-      "plot", "run a model and draw its recorded variables, every run overlaid, into a picture");
+      "plot",
+      "run a model and draw its recorded variables, every run overlaid, into a picture; or draw "
+      "a table of zorvek sweep --summary (a .csv given for MODEL.MOD) as medians in 5-95 % bands");
   add_run_options(*cmd, o->run);
   cmd->add_option("--out", o->out, "the picture: .png, .svg or .pdf")
       ->required()
@@ -137,7 +227,9 @@ Subcommand add_plot_command(CLI::App& program) {
       ->type_name("NAME");
   cmd->add_option("--size", o->size, "picture size in pixels (default 800x500)")
       ->type_name("WIDTHxHEIGHT");
-  return {cmd, [o](std::ostream&, std::ostream& err) { return plot_model(*o, err); }};
+  return {cmd, [o, cmd](std::ostream&, std::ostream& err) {
+            return is_table_path(o->run.model) ? plot_summary(*o, *cmd, err) : plot_model(*o, err);
+          }};
 }
 
 }  // namespace zv::cli

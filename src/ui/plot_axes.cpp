@@ -68,6 +68,19 @@ platform::PlotAxis autoscale_axis(const ValueRange& range, bool log, int max_tic
   return linear_axis(lo, hi, max_ticks);
 }
 
+void scale_axis(platform::PlotAxis& axis, const ValueRange& range, bool log) {
+  const platform::PlotAxis lin = autoscale_axis(range, false);
+  const platform::PlotAxis lg = autoscale_axis(range, true);
+  axis.linear = {lin.lo, lin.hi, lin.step};
+  axis.log_possible = lg.log;
+  axis.logarithmic = {lg.lo, lg.hi, lg.step};
+  const platform::PlotAxis& now = log && lg.log ? lg : lin;
+  axis.lo = now.lo;
+  axis.hi = now.hi;
+  axis.step = now.step;
+  axis.log = now.log;
+}
+
 std::string tick_label(double v, double step) {
   if (std::abs(v) < step * 1e-9) v = 0;  // not "-0" or "1E-17" for the zero tick
   char buf[32];

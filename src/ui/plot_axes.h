@@ -29,6 +29,10 @@ double nice_step(double span, int max_ticks);
 // values are left out of it); without one the axis is linear and `log` false.
 platform::PlotAxis autoscale_axis(const ValueRange& range, bool log, int max_ticks = 8);
 
+// Sets `axis` to `range` autoscaled, on a log scale when asked and possible, and
+// keeps the ranges of both scales for a window that switches between them.
+void scale_axis(platform::PlotAxis& axis, const ValueRange& range, bool log);
+
 // The text of a tick at `v` on an axis with ticks `step` apart: as many decimals
 // as the step needs, powers of ten for very large or small numbers.
 std::string tick_label(double v, double step);

@@ -56,21 +56,6 @@ PlotCurve curve_of(const PlotRun& r, const std::string& variable, const std::str
   return c;
 }
 
-// Autoscales `axis` to `range`, on a log scale when asked and possible, and
-// keeps the ranges of both scales.
-void scale_axis(platform::PlotAxis& axis, const ValueRange& range, bool log) {
-  const platform::PlotAxis lin = autoscale_axis(range, false);
-  const platform::PlotAxis lg = autoscale_axis(range, true);
-  axis.linear = {lin.lo, lin.hi, lin.step};
-  axis.log_possible = lg.log;
-  axis.logarithmic = {lg.lo, lg.hi, lg.step};
-  const platform::PlotAxis& now = log && lg.log ? lg : lin;
-  axis.lo = now.lo;
-  axis.hi = now.hi;
-  axis.step = now.step;
-  axis.log = now.log;
-}
-
 // Autoscales both axes of `figure` to its curves.
 void scale_axes(PlotFigure& figure, bool log_x, bool log_y) {
   ValueRange xr, yr;
@@ -126,30 +111,43 @@ Rgb curve_colour(std::size_t index) {
   }
 }
 
+std::vector<std::size_t> thinned_indices(const std::vector<const std::vector<double>*>& series,
+                                         std::size_t n, std::size_t max_points) {
+  const std::size_t kept = 2 + 2 * series.size();  // of each bucket
+  std::vector<std::size_t> out;
+  if (max_points < kept || n <= max_points) {
+    for (std::size_t i = 0; i < n; ++i) out.push_back(i);
+    return out;
+  }
+  const std::size_t per_bucket = (n * kept + max_points - 1) / max_points;
+  out.reserve(max_points + kept);
+  for (std::size_t from = 0; from < n; from += per_bucket) {
+    const std::size_t to = std::min(n, from + per_bucket);
+    std::vector<std::size_t> keep = {from, to - 1};
+    for (const std::vector<double>* s : series) {
+      keep.push_back(arg_extreme(*s, from, to, false));
+      keep.push_back(arg_extreme(*s, from, to, true));
+    }
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
+    out.insert(out.end(), keep.begin(), keep.end());
+  }
+  return out;
+}
+
+void keep_indices(std::vector<double>& v, const std::vector<std::size_t>& indices) {
+  std::vector<double> kept;
+  kept.reserve(indices.size());
+  for (const std::size_t i : indices) kept.push_back(v[i]);
+  v = std::move(kept);
+}
+
 void thin_curve(std::vector<double>& x, std::vector<double>& y, std::size_t max_points) {
   const std::size_t n = std::min(x.size(), y.size());
   if (max_points < 6 || n <= max_points) return;
-  const std::size_t per_bucket = (n * 6 + max_points - 1) / max_points;  // six kept of each
-  std::vector<double> nx, ny;
-  nx.reserve(max_points + 6);
-  ny.reserve(max_points + 6);
-  for (std::size_t from = 0; from < n; from += per_bucket) {
-    const std::size_t to = std::min(n, from + per_bucket);
-    std::array<std::size_t, 6> keep = {from,
-                                       to - 1,
-                                       arg_extreme(x, from, to, false),
-                                       arg_extreme(x, from, to, true),
-                                       arg_extreme(y, from, to, false),
-                                       arg_extreme(y, from, to, true)};
-    std::sort(keep.begin(), keep.end());
-    const auto end = std::unique(keep.begin(), keep.end());
-    for (auto it = keep.begin(); it != end; ++it) {
-      nx.push_back(x[*it]);
-      ny.push_back(y[*it]);
-    }
-  }
-  x = std::move(nx);
-  y = std::move(ny);
+  const std::vector<std::size_t> keep = thinned_indices({&x, &y}, n, max_points);
+  keep_indices(x, keep);
+  keep_indices(y, keep);
 }
 
 PlotOutcome build_plot(const ChartStore& cs, const PlotRequest& request, PlotFigure& figure) {

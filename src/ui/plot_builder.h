@@ -40,6 +40,15 @@ platform::Rgb curve_colour(std::size_t index);
 // x and y are smallest and largest, in their order. Nothing when it is short enough.
 void thin_curve(std::vector<double>& x, std::vector<double>& y, std::size_t max_points);
 
+// The indices of points 0..n-1 kept when series all n long are thinned to about
+// `max_points`: per run of consecutive points its first and last and those where
+// each series is smallest and largest, in order. All of them when n is small
+// enough or max_points too small to keep that much of a run.
+std::vector<std::size_t> thinned_indices(const std::vector<const std::vector<double>*>& series,
+                                         std::size_t n, std::size_t max_points);
+// Keeps only the entries of v at `indices` (each < v.size()), in their order.
+void keep_indices(std::vector<double>& v, const std::vector<std::size_t>& indices);
+
 // The image format a file name's extension asks for (case ignored); false for
 // any other extension.
 bool image_format_of(std::string_view path, platform::ImageFormat& format);

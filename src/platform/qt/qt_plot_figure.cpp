@@ -5,8 +5,10 @@
 #include <QBuffer>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "base/safe_file.h"
 #include "platform/qt/qt_text.h"
@@ -83,6 +85,37 @@ void show_figure(QCustomPlot& plot, const PlotFigure& figure) {
   curves_over_axes(plot);
   show_curves(plot, figure, FILE_LINE_WIDTH);
   show_axes(plot, figure, figure.x.log, figure.y.log);
+}
+
+void show_band_figure(QCustomPlot& plot, const BandFigure& figure) {
+  show_figure(plot, figure.figure);
+  const auto layer = QStringLiteral("bands");
+  if (!plot.layer(layer))
+    plot.addLayer(layer, plot.layer(QStringLiteral("main")), QCustomPlot::limBelow);
+  std::vector<QCPGraph*> fills;
+  for (const PlotBand& b : figure.bands) {
+    // The band is the fill from its upper edge down to its lower edge, both unstroked.
+    QCPGraph* lo = plot.addGraph();
+    QCPGraph* hi = plot.addGraph();
+    for (QCPGraph* edge : {lo, hi}) {
+      edge->setLayer(layer);
+      edge->setPen(Qt::NoPen);
+      edge->removeFromLegend();
+    }
+    lo->setData(to_vector(b.x), to_vector(b.lo), true);
+    hi->setData(to_vector(b.x), to_vector(b.hi), true);
+    hi->setBrush(QColor(b.colour.r, b.colour.g, b.colour.b, BAND_ALPHA));
+    hi->setChannelFillGraph(lo);
+    hi->setName(to_qt(b.name));
+    fills.push_back(hi);
+  }
+  plot.legend->clearItems();
+  const std::size_t n = std::max(figure.figure.curves.size(), fills.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i < figure.figure.curves.size()) plot.plottable(static_cast<int>(i))->addToLegend();
+    if (i < fills.size()) fills[i]->addToLegend();
+  }
+  plot.legend->setVisible(n > 0);
 }
 
 QByteArray plot_bytes(QCustomPlot& plot, int width, int height, ImageFormat format) {

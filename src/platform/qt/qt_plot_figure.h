@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <string>
 
+#include "platform/plot_band.h"
 #include "platform/plot_figure.h"
 
 class QCustomPlot;
@@ -26,6 +27,12 @@ void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width)
 void show_axes(QCustomPlot& plot, const PlotFigure& figure, bool log_x, bool log_y);
 // Curves (at the file line width) and axes as the figure has them.
 void show_figure(QCustomPlot& plot, const PlotFigure& figure);
+// How much of a band's colour covers what lies under it (of 255): light enough
+// that the curve inside and other bands show through.
+inline constexpr int BAND_ALPHA = 56;
+// Shows `figure` as show_figure does, with each band filled in its colour,
+// translucent, under all curves; the legend lists each curve before its band.
+void show_band_figure(QCustomPlot& plot, const BandFigure& figure);
 // The plot drawn at width x height pixels as an image file's bytes; empty when
 // it could not be drawn.
 QByteArray plot_bytes(QCustomPlot& plot, int width, int height, ImageFormat format);

@@ -1,14 +1,20 @@
 #include "platform/qt/qt_plot_offscreen.h"
 
+#include <qcustomplot.h>
+
 #include <QApplication>
 #include <memory>
 
+#include "platform/qt/qt_plot_figure.h"
 #include "platform/qt/qt_plot_windows.h"
 
 namespace zv::platform::qt {
+namespace {
 
-bool render_plot_offscreen(const PlotFigure& figure, int width, int height, const std::string& path,
-                           ImageFormat format, std::string& error) {
+// Calls draw() with a Qt application in place: the running one, or one made for
+// the call on the offscreen platform unless QT_QPA_PLATFORM names another.
+template <class Draw>
+bool with_application(Draw draw) {
   // The application keeps references to these; it goes before they do.
   int argc = 1;
   char name[] = "zorvek";
@@ -19,8 +25,27 @@ bool render_plot_offscreen(const PlotFigure& figure, int width, int height, cons
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app = std::make_unique<QApplication>(argc, argv);
   }
-  QtPlotWindows plots({});
-  return plots.render_plot(figure, width, height, path, format, error);
+  return draw();
+}
+
+}  // namespace
+
+bool render_plot_offscreen(const PlotFigure& figure, int width, int height, const std::string& path,
+                           ImageFormat format, std::string& error) {
+  return with_application([&] {
+    QtPlotWindows plots({});
+    return plots.render_plot(figure, width, height, path, format, error);
+  });
+}
+
+bool render_band_plot_offscreen(const BandFigure& figure, int width, int height,
+                                const std::string& path, ImageFormat format, std::string& error) {
+  return with_application([&] {
+    QCustomPlot plot;
+    plot.resize(width, height);
+    show_band_figure(plot, figure);
+    return write_file_safely(plot_bytes(plot, width, height, format), path, error);
+  });
 }
 
 }  // namespace zv::platform::qt

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/plot_band.h"
 #include "platform/plot_figure.h"
 
 namespace zv::platform::qt {
@@ -13,5 +14,9 @@ namespace zv::platform::qt {
 // the reason in `error` (the target untouched, no temporary left).
 bool render_plot_offscreen(const PlotFigure& figure, int width, int height, const std::string& path,
                            ImageFormat format, std::string& error);
+
+// Draws the band figure as render_plot_offscreen draws a figure.
+bool render_band_plot_offscreen(const BandFigure& figure, int width, int height,
+                                const std::string& path, ImageFormat format, std::string& error);
 
 }  // namespace zv::platform::qt
