@@ -131,6 +131,18 @@ class DesktopPart : public ::testing::Test {
   fs::path dir_;
 };
 
+TEST_F(DesktopPart, TheDataFilesAreFoundFromTheLauncherOfThePart) {
+  // Build tree: the data files beside the part, and the launcher too.
+  fs::create_directories(dir_ / "build" / "share" / "zorvek");
+  EXPECT_EQ(fs::path(launcher_of((dir_ / "build" / "zorvek-desktop").string())),
+            dir_ / "build" / "zorvek");
+  // Installed: the launcher in bin, which desktop_part_places leads back from.
+  const fs::path launcher = dir_ / "prefix" / "bin" / "zorvek";
+  const std::string part = desktop_part_places(launcher.string())[1];
+  EXPECT_EQ(fs::path(launcher_of(part)), launcher);
+}
+
+#if ZV_DESKTOP_PART_BUILT
 TEST_F(DesktopPart, TheInstalledLauncherBecomesThePartInLibexecWithTheSameArgumentsAndStatus) {
   const fs::path launcher = lone_launcher("prefix/bin/zorvek");
   const std::vector<std::string> places = desktop_part_places(launcher.string());
@@ -187,18 +199,6 @@ TEST_F(DesktopPart, APartThatCannotBeStartedGivesItsReason) {
       << ran.err;
 }
 
-TEST_F(DesktopPart, TheDataFilesAreFoundFromTheLauncherOfThePart) {
-  // Build tree: the data files beside the part, and the launcher too.
-  fs::create_directories(dir_ / "build" / "share" / "zorvek");
-  EXPECT_EQ(fs::path(launcher_of((dir_ / "build" / "zorvek-desktop").string())),
-            dir_ / "build" / "zorvek");
-  // Installed: the launcher in bin, which desktop_part_places leads back from.
-  const fs::path launcher = dir_ / "prefix" / "bin" / "zorvek";
-  const std::string part = desktop_part_places(launcher.string())[1];
-  EXPECT_EQ(fs::path(launcher_of(part)), launcher);
-}
-
-#if ZV_DESKTOP_PART_BUILT
 // `zorvek plot` through the desktop part of the build: the picture, and the same
 // refusals and exit status as the plot command run in this process.
 TEST_F(DesktopPart, PlotFromTheLauncherDrawsAndRefusesAsThePlotCommandDoes) {
@@ -222,6 +222,19 @@ TEST_F(DesktopPart, PlotFromTheLauncherDrawsAndRefusesAsThePlotCommandDoes) {
     EXPECT_EQ(ran.status, here.status) << args.back();
     EXPECT_EQ(ran.err, here.err) << args.back();
   }
+}
+#else
+// A build without Qt has no desktop part: every start stays in zorvek, and no
+// command shows the overview of the commands as a usage error.
+TEST_F(DesktopPart, WithoutThePartEveryStartStaysInZorvek) {
+  const Ran none = run_program(ZV_BINARY, {}, dir_);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("\n  plot "), std::string::npos) << none.err;
+  const Ran plot = run_program(
+      ZV_BINARY, {"plot", kExamples + "predator_prey.MOD", "--out", (dir_ / "p.png").string()},
+      dir_);
+  EXPECT_EQ(plot.status, 1);
+  EXPECT_NE(plot.err.find("built without Qt"), std::string::npos) << plot.err;
 }
 #endif
 
