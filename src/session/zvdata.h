@@ -76,6 +76,9 @@ struct ZVDATA {
   // Classic end of a run: the last step may end past the end time and a grid point
   // there is recorded, as older results were made.
   bool GCLASSICEND = false;
+  // Stage programs run as machine code made for the run; off, the interpreter runs
+  // them alone (the same values, only slower), to compare the two.
+  bool GMACHINECODE = true;
   RunStats GSTATS;  // figures of the last run (or of the current one while it goes on)
 
   // ---- Constants fixed at start-up ----

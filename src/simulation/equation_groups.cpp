@@ -275,6 +275,11 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   for (const EQSTATEREC* r : m.EQSTATETAB) PLAN.has_eqstates = PLAN.has_eqstates || r;
   std::memcpy(PLAN.trial, m.MYVEC, sizeof(SVECTORTYPE));
   std::memcpy(PLAN.neu, m.MYVEC, sizeof(SVECTORTYPE));
+  if (PROGRAMS && zv.GMACHINECODE) {
+    for (StageProgram* s :
+         {&PLAN.stage, &PLAN.aux_stage, &PLAN.functions.program, &PLAN.substitutions.program})
+      if (s->n > 0) s->code = compile_stage_code(s->ops, s->nops);
+  }
 }
 
 void DIFFSTAGE(ZVDATA& zv, RunPlan& PLAN, long double T, SVECTORTYPE& PV, int NDGL, double* K) {

@@ -10,6 +10,7 @@
 #include "base/message_codes.h"
 #include "base/model_types.h"
 #include "session/zvdata.h"
+#include "simulation/stage_code.h"
 
 namespace zv {
 
@@ -164,6 +165,8 @@ struct StageProgram {
   int nbatches = 0;  // 0 when the runs would be too short to pay
   Batch batches[kMaxOps];
   FastOp scheduled[kMaxOps];
+  // The operations as machine code, when the run made it (see compile_stage_code).
+  StageCodePtr code;
 };
 
 // Merges PROGRAMS[0..N-1] into S. With PUBLISH, program i computes variable

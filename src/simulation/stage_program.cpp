@@ -79,6 +79,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
                         const std::int16_t* PUBLISH) {
   S.n = S.nops = S.nwatched = 0;
   S.frame = FastFrame{};
+  S.code.reset();
   FastFrame& f = S.frame;
   int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {
@@ -124,7 +125,10 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
   const FastOp* stop = end;
-  if (!load_system_values(zv, S.frame, r)) {
+  if (S.code) {
+    const bool small = load_system_values(zv, S.frame, r);
+    stop = S.ops + run_stage_code(*S.code, zv.MATHERR, zv.LNMAX, S.ops, r, small);
+  } else if (!load_system_values(zv, S.frame, r)) {
     stop = run_operations<false>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
   } else if (S.nbatches == 0) {
     stop = run_operations<true>(zv.MATHERR, zv.LNMAX, S.ops, end, r);

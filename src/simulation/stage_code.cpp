@@ -1,0 +1,226 @@
+#include "simulation/stage_code.h"
+
+#ifdef ZV_MACHINE_CODE
+
+#include <asmjit/x86.h>
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "base/operators.h"
+#include "simulation/fast_run.h"
+
+namespace zv {
+
+namespace {
+
+using namespace asmjit;
+
+// What the machine code needs beside the registers: the operations and where an
+// operator the code does not do itself leaves its code.
+struct CodeEnv {
+  MSGCODE* MATHERR;
+  double LNMAX;
+  const FastOp* ops;
+};
+
+// Operation I through the evaluator's operators: -1 when it gave a value, else I.
+int other_operation(const CodeEnv* env, double* r, int i) {
+  const FastOp& o = env->ops[i];
+  const double v = apply_operator(*env->MATHERR, env->LNMAX, static_cast<std::int16_t>(CMAL + o.op),
+                                  r[o.r], r[o.l]);
+  if (*env->MATHERR != ERROK) return i;
+  r[o.dst] = v;
+  return -1;
+}
+
+using Entry = int (*)(double* r, const CodeEnv* env);
+
+// Writes the code of OPS[0..N-1] for the small or the full case into A:
+// int f(double* r, const CodeEnv* env) returning N or the failing operation.
+void emit(x86::Assembler& a, const FastOp* ops, int n, bool small) {
+  const x86::Gp regs = x86::rbx, env = x86::r12, safe = x86::r13;
+  a.push(x86::rbx);
+  a.push(x86::r12);
+  a.push(x86::r13);
+  a.mov(regs, x86::rdi);
+  a.mov(env, x86::rsi);
+  a.mov(safe, kSafeBits);
+  const Label exit = a.newLabel();
+  std::vector<Label> slow(static_cast<std::size_t>(n)), resume(static_cast<std::size_t>(n));
+  std::vector<char> needs_slow(static_cast<std::size_t>(n), 0);
+  auto at = [&](FastReg k) { return x86::qword_ptr(regs, static_cast<std::int32_t>(k) * 8); };
+  // Jumps to the operation's way through the evaluator when the magnitude bits of
+  // the value at M are at or above the bound in SAFE.
+  auto above_safe = [&](const x86::Mem& m, int i) {
+    a.mov(x86::rax, m);
+    a.add(x86::rax, x86::rax);
+    a.cmp(x86::rax, safe);
+    a.jae(slow[i]);
+  };
+  for (int i = 0; i < n; ++i) {
+    const FastOp& o = ops[i];
+    slow[i] = a.newLabel();
+    resume[i] = a.newLabel();
+    const x86::Mem R = at(o.r), L = at(o.l), D = at(o.dst);
+    switch ((small ? o.small_kind : o.kind) & 15) {
+      case FastOp::SMALL_MUL: {
+        // A right operand of either sign of zero gives +0.0.
+        const Label zero = a.newLabel();
+        a.mov(x86::rax, R);
+        a.add(x86::rax, x86::rax);
+        a.jz(zero);
+        a.fld(R);
+        a.fmul(L);
+        a.fstp(D);
+        a.jmp(resume[i]);
+        a.bind(zero);
+        a.mov(D, 0);
+        break;
+      }
+      case FastOp::SMALL_ADD:
+        a.fld(R);
+        a.fadd(L);
+        a.fstp(D);
+        break;
+      case FastOp::SMALL_SUB:
+        a.fld(L);
+        a.fsub(R);
+        a.fstp(D);
+        break;
+      case FastOp::MUL:
+        a.mov(x86::rax, R);
+        a.add(x86::rax, x86::rax);
+        a.jz(slow[i]);
+        a.cmp(x86::rax, safe);
+        a.jae(slow[i]);
+        above_safe(L, i);
+        a.fld(R);
+        a.fmul(L);
+        a.fstp(D);
+        needs_slow[i] = true;
+        break;
+      case FastOp::ADD:
+        above_safe(R, i);
+        above_safe(L, i);
+        a.fld(R);
+        a.fadd(L);
+        a.fstp(D);
+        needs_slow[i] = true;
+        break;
+      case FastOp::SUB:
+        above_safe(R, i);
+        above_safe(L, i);
+        a.fld(L);
+        a.fsub(R);
+        a.fstp(D);
+        needs_slow[i] = true;
+        break;
+      case FastOp::DIV:
+        // A divisor of 1 or more (infinity included) cannot lift the dividend.
+        a.mov(x86::rax, R);
+        a.add(x86::rax, x86::rax);
+        a.mov(x86::rcx, kOneBits);
+        a.cmp(x86::rax, x86::rcx);
+        a.jb(slow[i]);
+        a.mov(x86::rcx, kInfBits);
+        a.cmp(x86::rax, x86::rcx);
+        a.ja(slow[i]);
+        a.movsd(x86::xmm0, L);
+        a.divsd(x86::xmm0, R);
+        a.movsd(D, x86::xmm0);
+        needs_slow[i] = true;
+        break;
+      case FastOp::NEG:
+        a.xorpd(x86::xmm0, x86::xmm0);
+        a.subsd(x86::xmm0, R);
+        a.movsd(D, x86::xmm0);
+        break;
+      default:
+        a.jmp(slow[i]);
+        needs_slow[i] = true;
+    }
+    a.bind(resume[i]);
+  }
+  a.mov(x86::eax, n);
+  a.bind(exit);
+  a.pop(x86::r13);
+  a.pop(x86::r12);
+  a.pop(x86::rbx);
+  a.ret();
+  // The ways through the evaluator, out of the straight line.
+  for (int i = 0; i < n; ++i) {
+    if (!needs_slow[i]) continue;
+    a.bind(slow[i]);
+    a.mov(x86::rdi, env);
+    a.mov(x86::rsi, regs);
+    a.mov(x86::edx, i);
+    a.mov(x86::rax, reinterpret_cast<std::uint64_t>(&other_operation));
+    a.call(x86::rax);
+    a.cmp(x86::eax, -1);
+    a.je(resume[i]);
+    a.jmp(exit);
+  }
+}
+
+}  // namespace
+
+struct StageCode {
+  JitRuntime runtime;
+  Entry small = nullptr, full = nullptr;
+};
+
+void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
+
+namespace {
+
+// Adds the code of OPS[0..N-1] for one case to CODE's runtime; null when that fails.
+Entry make_entry(StageCode& code, const FastOp* ops, int n, bool small) {
+  CodeHolder holder;
+  if (holder.init(code.runtime.environment()) != kErrorOk) return nullptr;
+  x86::Assembler a(&holder);
+  emit(a, ops, n, small);
+  Entry f = nullptr;
+  if (code.runtime.add(&f, &holder) != kErrorOk) return nullptr;
+  return f;
+}
+
+}  // namespace
+
+StageCodePtr compile_stage_code(const FastOp* ops, int n) {
+  if (n <= 0) return {};
+  try {
+    StageCodePtr code(new StageCode);
+    code->small = make_entry(*code, ops, n, true);
+    code->full = make_entry(*code, ops, n, false);
+    if (!code->small || !code->full) return {};
+    return code;
+  } catch (const std::bad_alloc&) {
+    return {};  // the interpreter does the work
+  }
+}
+
+int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
+                   double* r, bool small) {
+  const CodeEnv env{&MATHERR, LNMAX, ops};
+  return (small ? code.small : code.full)(r, &env);
+}
+
+}  // namespace zv
+
+#else  // built without an assembler (the Python module): the interpreter does the work
+
+namespace zv {
+
+struct StageCode {};
+
+void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
+
+StageCodePtr compile_stage_code(const FastOp*, int) { return {}; }
+
+int run_stage_code(const StageCode&, MSGCODE&, double, const FastOp*, double*, bool) { return 0; }
+
+}  // namespace zv
+
+#endif

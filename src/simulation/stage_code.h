@@ -1,0 +1,35 @@
+// Machine code for the operations of a stage program, made once per run. It does
+// exactly what the interpreter's loop does, operation by operation, in the same
+// order and with the same rounding (products, sums and differences in extended
+// precision, rounded to a double once), and hands everything else back to the
+// evaluator's operators. The interpreter stays the reference, and the fallback
+// wherever no machine code can be made.
+#pragma once
+
+#include <memory>
+
+#include "base/message_codes.h"
+
+namespace zv {
+
+struct FastOp;
+struct StageCode;
+
+// Frees a stage's machine code.
+struct StageCodeDeleter {
+  void operator()(StageCode* code) const;
+};
+using StageCodePtr = std::unique_ptr<StageCode, StageCodeDeleter>;
+
+// Machine code for OPS[0..N-1] (x86-64); empty when it cannot be made, for
+// example without executable memory.
+StageCodePtr compile_stage_code(const FastOp* ops, int n);
+
+// Applies OPS[0..N-1], the operations CODE was made from, to the registers R as the
+// interpreter's loop would, with the guards that cannot fire left out when SMALL;
+// returns N, or the index of the first operation that failed (its code is then in
+// MATHERR).
+int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
+                   double* r, bool small);
+
+}  // namespace zv
