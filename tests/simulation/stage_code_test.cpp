@@ -1,0 +1,205 @@
+// The machine code of stage programs against the interpreter's loop, which stays
+// the reference: every operation, on values at and around every bound the guards
+// test, must give the same bits, the same code and stop at the same operation; and
+// whole runs must record the same charts bit for bit.
+#include "simulation/stage_code.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../../bench/engine_model.h"
+#include "base/operators.h"
+#include "charts/chart_store.h"
+#include "session/random_values.h"
+#include "simulation/fast_run.h"
+
+namespace zv {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Values at and around the bounds the loop's guards test: zero of either sign, one,
+// the safe operand, huge values, infinities, NaN, subnormals.
+const double kValues[] = {0.0,
+                          -0.0,
+                          1.0,
+                          -1.0,
+                          0.5,
+                          3.0,
+                          -7.25,
+                          1e-310,
+                          -5e-324,
+                          1e-300,
+                          1e148,
+                          1e149,
+                          -1e150,
+                          1e300,
+                          -1e308,
+                          1.7976931348623157e308,
+                          kInf,
+                          -kInf,
+                          kNaN,
+                          kSafeOperand,
+                          std::nextafter(kSafeOperand, 0.0),
+                          0.999999999,
+                          1e-5};
+
+// An operation DST = R op L with KIND as both its kinds, or as the small kind of a
+// product, sum or difference.
+FastOp operation(std::int16_t code, FastReg dst, FastReg r, FastReg l, bool small_kind) {
+  std::uint8_t kind = FastOp::OTHER;
+  switch (code) {
+    case CMAL:
+      kind = FastOp::MUL;
+      break;
+    case CPLUS:
+      kind = FastOp::ADD;
+      break;
+    case CMINUS:
+      kind = FastOp::SUB;
+      break;
+    case CDURCH:
+      kind = FastOp::DIV;
+      break;
+    case CUMIN:
+      kind = FastOp::NEG;
+      break;
+    default:
+      break;
+  }
+  std::uint8_t small = kind;
+  if (small_kind && kind <= FastOp::SUB)
+    small = static_cast<std::uint8_t>(FastOp::SMALL_MUL + kind);
+  return FastOp{kind, small, static_cast<std::uint8_t>(code - CMAL), dst, r, l};
+}
+
+struct Outcome {
+  std::vector<std::uint64_t> bits;  // every register after the run
+  MSGCODE code = ERROK;
+  int stopped = 0;
+};
+
+// Runs OPS on a copy of REGS through the interpreter or the machine code.
+Outcome run(const std::vector<FastOp>& ops, std::vector<double> regs, bool small, bool machine) {
+  Outcome o;
+  const int n = static_cast<int>(ops.size());
+  if (machine) {
+    const StageCodePtr code = compile_stage_code(ops.data(), n);
+    EXPECT_TRUE(code) << "no machine code";
+    if (!code) return o;
+    o.stopped = run_stage_code(*code, o.code, std::log(1e300), ops.data(), regs.data(), small);
+  } else {
+    const FastOp* end = ops.data() + n;
+    const FastOp* stop =
+        small ? run_operations<true>(o.code, std::log(1e300), ops.data(), end, regs.data())
+              : run_operations<false>(o.code, std::log(1e300), ops.data(), end, regs.data());
+    o.stopped = static_cast<int>(stop - ops.data());
+  }
+  for (double v : regs) o.bits.push_back(std::bit_cast<std::uint64_t>(v));
+  return o;
+}
+
+void expect_same(const std::vector<FastOp>& ops, const std::vector<double>& regs, bool small,
+                 const std::string& what) {
+  const Outcome a = run(ops, regs, small, false), b = run(ops, regs, small, true);
+  EXPECT_EQ(a.code, b.code) << what;
+  EXPECT_EQ(a.stopped, b.stopped) << what;
+  EXPECT_EQ(a.bits, b.bits) << what;
+}
+
+TEST(StageCode, EveryOperatorOnEveryBoundaryValueGivesTheInterpretersBits) {
+  // Register 0 holds 0.0 (the left operand of unary operators), 1 and 2 the operands.
+  std::vector<std::int16_t> codes;
+#define ZV_CODE(name, code, ...) codes.push_back(name);
+  ZV_OPERATORS(ZV_CODE)
+#undef ZV_CODE
+  for (std::int16_t code : codes) {
+    for (bool small_kind : {false, true}) {
+      const std::vector<FastOp> ops = {operation(code, 3, 1, 2, small_kind)};
+      for (double r : kValues) {
+        for (double l : kValues) {
+          for (bool small : {false, true}) {
+            expect_same(ops, {0.0, r, l, 42.0}, small,
+                        "operator " + std::to_string(code) + " R " + std::to_string(r) + " L " +
+                            std::to_string(l) + (small ? " small" : "") +
+                            (small_kind ? " small kind" : ""));
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(StageCode, RandomProgramsStopWhereTheInterpreterStops) {
+  // Chains over a few registers, so results feed later operations, with operands
+  // from the boundary values and ordinary numbers; some fail part way.
+  const std::int16_t codes[] = {CMAL, CPLUS, CMINUS, CDURCH, CUMIN, CMAL, CPLUS, CMINUS};
+  std::mt19937_64 random(12345);
+  for (int program = 0; program < 3000; ++program) {
+    const int nregs = 8;
+    std::vector<double> regs(nregs, 0.0);
+    for (int k = 1; k < nregs; ++k) {
+      regs[k] = random() % 3 == 0 ? kValues[random() % std::size(kValues)]
+                                  : std::ldexp(static_cast<double>(random() % 2001) - 1000.0,
+                                               static_cast<int>(random() % 40) - 20);
+    }
+    std::vector<FastOp> ops;
+    const int n = 1 + static_cast<int>(random() % 24);
+    for (int j = 0; j < n; ++j) {
+      const auto pick = [&] { return static_cast<FastReg>(random() % nregs); };
+      ops.push_back(operation(codes[random() % std::size(codes)],
+                              static_cast<FastReg>(1 + random() % (nregs - 1)), pick(), pick(),
+                              random() % 2 == 0));
+    }
+    for (bool small : {false, true})
+      expect_same(ops, regs, small, "program " + std::to_string(program));
+  }
+}
+
+// Every value of every chart of ZV, as bits, chart after chart.
+std::vector<std::uint64_t> chart_bits(const ZVDATA& zv) {
+  std::vector<std::uint64_t> bits;
+  for (const TABTYPE* t = zv.CHARTS.TABANKER; t; t = t->NEXT) {
+    BlockCursor c = BlockCursor::values(*t);
+    for (double v; c.next(v);) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    bits.push_back(0x5a5a5a5a5a5a5a5aULL);  // the end of a chart
+  }
+  return bits;
+}
+
+TEST(StageCode, WholeRunsRecordTheInterpretersCharts) {
+  const std::string root = ZV_TEST_DATA_DIR "/../../";
+  const char* files[] = {"bench/models/lorenz.MOD",   "bench/models/predator_prey.MOD",
+                         "bench/models/ring.MOD",     "examples/predator_prey.MOD",
+                         "examples/sir_epidemic.MOD", "examples/oscillator.MOD",
+                         "examples/drug_dose.MOD",    "examples/logistic.MOD",
+                         "examples/random_decay.MOD", "tests/data/classic/auxiliaries.MOD"};
+  for (const char* file : files) {
+    for (bool range_check : {false, true}) {
+      std::vector<std::uint64_t> bits[2];
+      MSGCODE codes[2];
+      for (bool machine : {false, true}) {
+        bench::EngineModel engine(root + file);
+        ASSERT_TRUE(engine.ok()) << file;
+        engine.zv().GMACHINECODE = machine;
+        seed_random(engine.zv(), 7);
+        codes[machine] = engine.run(range_check);
+        bits[machine] = chart_bits(engine.zv());
+      }
+      EXPECT_EQ(codes[0], codes[1]) << file;
+      EXPECT_GT(bits[0].size(), 10u) << file;
+      EXPECT_EQ(bits[0], bits[1]) << file << (range_check ? " range-checked" : " plain");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zv
