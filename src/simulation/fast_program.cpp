@@ -8,23 +8,6 @@
 namespace zv {
 namespace {
 
-// How the loop of the fast programs treats operator OP.
-FastOp::Kind fast_kind(std::int16_t op) {
-  switch (op) {
-    case CMAL:
-      return FastOp::MUL;
-    case CPLUS:
-      return FastOp::ADD;
-    case CMINUS:
-      return FastOp::SUB;
-    case CDURCH:
-      return FastOp::DIV;
-    case CUMIN:
-      return FastOp::NEG;
-    default:
-      return FastOp::OTHER;
-  }
-}
 
 // The registers of a fast program as they are handed out while it is made.
 class ProgramMaker {
@@ -145,6 +128,23 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
 }
 
 }  // namespace
+
+FastOp::Kind fast_kind(std::int16_t op) {
+  switch (op) {
+    case CMAL:
+      return FastOp::MUL;
+    case CPLUS:
+      return FastOp::ADD;
+    case CMINUS:
+      return FastOp::SUB;
+    case CDURCH:
+      return FastOp::DIV;
+    case CUMIN:
+      return FastOp::NEG;
+    default:
+      return FastOp::OTHER;
+  }
+}
 
 bool make_fast_program(const MODDESCR& M, const CSTABTYPE& CS, FastProgram& P) {
   P = FastProgram{};

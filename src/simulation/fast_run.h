@@ -19,6 +19,9 @@ double system_constant(const ZVDATA& zv, SYSVALTYPE which);
 // GRESNAME becomes "[" NAME "]".
 void set_resname(STR32& GRESNAME, std::string_view name);
 
+// How the loop of the fast programs treats operator OP (both kinds of its operation).
+FastOp::Kind fast_kind(std::int16_t op);
+
 // Registers of the largest program, a stage of 32 equations.
 inline constexpr int kMaxRegisters = kFastFirstFree + StageProgram::kMaxOps;
 

@@ -52,29 +52,10 @@ const double kValues[] = {0.0,
                           0.999999999,
                           1e-5};
 
-// An operation DST = R op L with KIND as both its kinds, or as the small kind of a
-// product, sum or difference.
+// An operation DST = R op L, with the small kind of a product, sum or difference
+// when SMALL_KIND.
 FastOp operation(std::int16_t code, FastReg dst, FastReg r, FastReg l, bool small_kind) {
-  std::uint8_t kind = FastOp::OTHER;
-  switch (code) {
-    case CMAL:
-      kind = FastOp::MUL;
-      break;
-    case CPLUS:
-      kind = FastOp::ADD;
-      break;
-    case CMINUS:
-      kind = FastOp::SUB;
-      break;
-    case CDURCH:
-      kind = FastOp::DIV;
-      break;
-    case CUMIN:
-      kind = FastOp::NEG;
-      break;
-    default:
-      break;
-  }
+  const std::uint8_t kind = fast_kind(code);
   std::uint8_t small = kind;
   if (small_kind && kind <= FastOp::SUB)
     small = static_cast<std::uint8_t>(FastOp::SMALL_MUL + kind);
