@@ -58,7 +58,7 @@ Program decode(const std::uint8_t* data, std::size_t size) {
 
 void compare(const Program& p, bool small) {
   const int n = static_cast<int>(p.ops.size());
-  const StageCodePtr code = compile_stage_code(p.ops.data(), n);
+  const StageCodePtr code = compile_stage_code(p.ops.data(), n, FastFrame{});
   if (n == 0) return;
   ZV_FUZZ_CHECK(code, "machine code is made");
   std::vector<double> a = p.regs, b = p.regs;
@@ -67,7 +67,8 @@ void compare(const Program& p, bool small) {
   const FastOp* end = p.ops.data() + n;
   const FastOp* stop = small ? run_operations<true>(ea, lnmax, p.ops.data(), end, a.data())
                              : run_operations<false>(ea, lnmax, p.ops.data(), end, a.data());
-  const int stopped = run_stage_code(*code, eb, lnmax, p.ops.data(), b.data(), small);
+  const int stopped =
+      run_stage_code(*code, eb, lnmax, p.ops.data(), b.data(), small ? kSmallCase : kFullCase);
   ZV_FUZZ_CHECK(ea == eb, "same code");
   ZV_FUZZ_CHECK(stop - p.ops.data() == stopped, "same operation stops");
   ZV_FUZZ_CHECK(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0, "same bits");

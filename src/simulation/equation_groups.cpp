@@ -278,7 +278,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   if (PROGRAMS && zv.GMACHINECODE) {
     for (StageProgram* s :
          {&PLAN.stage, &PLAN.aux_stage, &PLAN.functions.program, &PLAN.substitutions.program})
-      if (s->n > 0) s->code = compile_stage_code(s->ops, s->nops);
+      if (s->n > 0) s->code = compile_stage_code(s->ops, s->nops, s->frame);
   }
 }
 
@@ -402,9 +402,7 @@ void AttemptStages::merged_with_auxiliaries(long double T, double* K) {
   }
   set_time(zv_, T);
   StageProgram& s = plan_.aux_stage;
-  double values[MAXDGL + 1];
-  if (run_stage_program(zv_, s, values) < 0) {
-    for (int i = 0; i <= ndgl_; ++i) K[i] = values[plan_.naux + i];
+  if (run_stage_tail(zv_, s, plan_.naux, K)) {
     named_ = &plan_.program[ndgl_].resname;
     return;
   }

@@ -193,5 +193,8 @@ inline bool stage_program_ready(const MODDESCR& M, const StageProgram& S, int N)
 int run_stage_program(ZVDATA& zv, StageProgram& S, double* K);
 // The same against SV, copied into S's vector registers first.
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K);
+// The values of S's equations from FIRST on into K[0..S.n-FIRST-1], when every
+// equation gives one (true); false, with K untouched, when any fails.
+bool run_stage_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K);
 
 }  // namespace zv

@@ -35,19 +35,15 @@ int other_operation(const CodeEnv* env, double* r, int i) {
   return -1;
 }
 
-using Entry = int (*)(double* r, const CodeEnv* env);
+using Entry = int (*)(double* r, const CodeEnv* env, int mode);
 
-// Writes the code of OPS[0..N-1] for the small or the full case into A:
-// int f(double* r, const CodeEnv* env) returning N or the failing operation.
-void emit(x86::Assembler& a, const FastOp* ops, int n, bool small) {
-  const x86::Gp regs = x86::rbx, env = x86::r12, safe = x86::r13;
-  a.push(x86::rbx);
-  a.push(x86::r12);
-  a.push(x86::r13);
-  a.mov(regs, x86::rdi);
-  a.mov(env, x86::rsi);
-  a.mov(safe, kSafeBits);
-  const Label exit = a.newLabel();
+// The registers the machine code keeps its pointers and bounds in.
+const x86::Gp kRegs = x86::rbx, kEnv = x86::r12, kSafe = x86::r13;
+
+// Writes the operations OPS[0..N-1] for the small or the full case into A,
+// returning to EXIT with N or the failing operation in eax.
+void emit_body(x86::Assembler& a, const FastOp* ops, int n, bool small, const Label& exit) {
+  const x86::Gp regs = kRegs, env = kEnv, safe = kSafe;
   std::vector<Label> slow(static_cast<std::size_t>(n)), resume(static_cast<std::size_t>(n));
   std::vector<char> needs_slow(static_cast<std::size_t>(n), 0);
   auto at = [&](FastReg k) { return x86::qword_ptr(regs, static_cast<std::int32_t>(k) * 8); };
@@ -144,11 +140,7 @@ void emit(x86::Assembler& a, const FastOp* ops, int n, bool small) {
     a.bind(resume[i]);
   }
   a.mov(x86::eax, n);
-  a.bind(exit);
-  a.pop(x86::r13);
-  a.pop(x86::r12);
-  a.pop(x86::rbx);
-  a.ret();
+  a.jmp(exit);
   // The ways through the evaluator, out of the straight line.
   for (int i = 0; i < n; ++i) {
     if (!needs_slow[i]) continue;
@@ -164,23 +156,64 @@ void emit(x86::Assembler& a, const FastOp* ops, int n, bool small) {
   }
 }
 
+// Writes int f(double* r, const CodeEnv* env, int mode) into A: the operations of
+// OPS[0..N-1] for the full case (mode kFullCase), the small case (kSmallCase), or
+// the case FRAME's bound picks from the values read (kChooseCase).
+void emit(x86::Assembler& a, const FastOp* ops, int n, const FastFrame& frame) {
+  a.push(kRegs);
+  a.push(kEnv);
+  a.push(kSafe);
+  a.mov(kRegs, x86::rdi);
+  a.mov(kEnv, x86::rsi);
+  a.mov(kSafe, kSafeBits);
+  const Label exit = a.newLabel(), small = a.newLabel(), full = a.newLabel();
+  a.cmp(x86::edx, kSmallCase);
+  a.je(small);
+  a.cmp(x86::edx, kFullCase);
+  a.je(full);
+  // The values read, system constants included, all below the bound: small.
+  if (frame.small == 0) {
+    a.jmp(full);
+  } else {
+    a.mov(x86::rcx, frame.small);
+    auto below = [&](int reg) {
+      a.mov(x86::rax, x86::qword_ptr(kRegs, reg * 8));
+      a.add(x86::rax, x86::rax);
+      a.cmp(x86::rax, x86::rcx);
+      a.jae(full);
+    };
+    for (int i = 0; i < frame.nsys; ++i) below(frame.sys[i].reg);
+    for (int i = 0; i < frame.nreads; ++i) below(kFastVector + frame.reads[i]);
+    a.jmp(small);
+  }
+  a.bind(small);
+  emit_body(a, ops, n, true, exit);
+  a.bind(full);
+  emit_body(a, ops, n, false, exit);
+  a.bind(exit);
+  a.pop(kSafe);
+  a.pop(kEnv);
+  a.pop(kRegs);
+  a.ret();
+}
+
 }  // namespace
 
 struct StageCode {
   JitRuntime runtime;
-  Entry small = nullptr, full = nullptr;
+  Entry entry = nullptr;
 };
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 
 namespace {
 
-// Adds the code of OPS[0..N-1] for one case to CODE's runtime; null when that fails.
-Entry make_entry(StageCode& code, const FastOp* ops, int n, bool small) {
+// Adds the code of OPS[0..N-1] to CODE's runtime; null when that fails.
+Entry make_entry(StageCode& code, const FastOp* ops, int n, const FastFrame& frame) {
   CodeHolder holder;
   if (holder.init(code.runtime.environment()) != kErrorOk) return nullptr;
   x86::Assembler a(&holder);
-  emit(a, ops, n, small);
+  emit(a, ops, n, frame);
   Entry f = nullptr;
   if (code.runtime.add(&f, &holder) != kErrorOk) return nullptr;
   return f;
@@ -188,13 +221,12 @@ Entry make_entry(StageCode& code, const FastOp* ops, int n, bool small) {
 
 }  // namespace
 
-StageCodePtr compile_stage_code(const FastOp* ops, int n) {
+StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame) {
   if (n <= 0) return {};
   try {
     StageCodePtr code(new StageCode);
-    code->small = make_entry(*code, ops, n, true);
-    code->full = make_entry(*code, ops, n, false);
-    if (!code->small || !code->full) return {};
+    code->entry = make_entry(*code, ops, n, frame);
+    if (!code->entry) return {};
     return code;
   } catch (const std::bad_alloc&) {
     return {};  // the interpreter does the work
@@ -202,9 +234,9 @@ StageCodePtr compile_stage_code(const FastOp* ops, int n) {
 }
 
 int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
-                   double* r, bool small) {
+                   double* r, StageCase which) {
   const CodeEnv env{&MATHERR, LNMAX, ops};
-  return (small ? code.small : code.full)(r, &env);
+  return code.entry(r, &env, which);
 }
 
 }  // namespace zv
@@ -217,9 +249,11 @@ struct StageCode {};
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 
-StageCodePtr compile_stage_code(const FastOp*, int) { return {}; }
+StageCodePtr compile_stage_code(const FastOp*, int, const FastFrame&) { return {}; }
 
-int run_stage_code(const StageCode&, MSGCODE&, double, const FastOp*, double*, bool) { return 0; }
+int run_stage_code(const StageCode&, MSGCODE&, double, const FastOp*, double*, StageCase) {
+  return 0;
+}
 
 }  // namespace zv
 

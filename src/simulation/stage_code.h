@@ -13,6 +13,7 @@
 namespace zv {
 
 struct FastOp;
+struct FastFrame;
 struct StageCode;
 
 // Frees a stage's machine code.
@@ -21,15 +22,20 @@ struct StageCodeDeleter {
 };
 using StageCodePtr = std::unique_ptr<StageCode, StageCodeDeleter>;
 
-// Machine code for OPS[0..N-1] (x86-64); empty when it cannot be made, for
-// example without executable memory.
-StageCodePtr compile_stage_code(const FastOp* ops, int n);
+// Machine code for OPS[0..N-1] (x86-64) with FRAME's bound on the values read;
+// empty when it cannot be made, for example without executable memory.
+StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame);
 
-// Applies OPS[0..N-1], the operations CODE was made from, to the registers R as the
-// interpreter's loop would, with the guards that cannot fire left out when SMALL;
+// Which of the interpreter's loops the code follows: the one with every guard, the
+// one without the guards that cannot fire while the values read are small, or the
+// one the values read now call for (as load_system_values decides).
+enum StageCase { kFullCase = 0, kSmallCase = 1, kChooseCase = 2 };
+
+// Applies OPS[0..N-1], the operations CODE was made from, to the registers R (the
+// system constants and vector entries already in) as the interpreter's loop would;
 // returns N, or the index of the first operation that failed (its code is then in
 // MATHERR).
 int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
-                   double* r, bool small);
+                   double* r, StageCase which);
 
 }  // namespace zv

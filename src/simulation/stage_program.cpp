@@ -121,13 +121,18 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   return true;
 }
 
-int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
+namespace {
+
+// Runs S's operations on its registers (the vector registers filled in); the
+// first operation that failed, or the end of S's operations.
+const FastOp* run_stage_operations(ZVDATA& zv, StageProgram& S) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
   const FastOp* stop = end;
   if (S.code) {
-    const bool small = load_system_values(zv, S.frame, r);
-    stop = S.ops + run_stage_code(*S.code, zv.MATHERR, zv.LNMAX, S.ops, r, small);
+    for (int i = 0; i < S.frame.nsys; ++i)
+      r[S.frame.sys[i].reg] = system_constant(zv, S.frame.sys[i].which);
+    stop = S.ops + run_stage_code(*S.code, zv.MATHERR, zv.LNMAX, S.ops, r, kChooseCase);
   } else if (!load_system_values(zv, S.frame, r)) {
     stop = run_operations<false>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
   } else if (S.nbatches == 0) {
@@ -136,7 +141,15 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
     zv.MATHERR = ERROK;  // an operation failed: find the first failure in the equations' order
     stop = run_operations<true>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
   }
-  if (stop == end) {
+  return stop;
+}
+
+}  // namespace
+
+int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
+  const FastOp* stop = run_stage_operations(zv, S);
+  const double* r = S.regs;
+  if (stop == S.ops + S.nops) {
     for (int i = 0; i < S.n; ++i) K[i] = r[S.results[i]];
     return -1;
   }
@@ -146,6 +159,12 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
   for (; S.ends[i] <= done; ++i) K[i] = r[S.results[i]];
   for (int j = i; j < S.n; ++j) K[j] = 0.0;
   return i;
+}
+
+bool run_stage_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K) {
+  if (run_stage_operations(zv, S) != S.ops + S.nops) return false;
+  for (int i = FIRST; i < S.n; ++i) K[i - FIRST] = S.regs[S.results[i]];
+  return true;
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {

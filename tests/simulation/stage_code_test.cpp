@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -73,10 +74,11 @@ Outcome run(const std::vector<FastOp>& ops, std::vector<double> regs, bool small
   Outcome o;
   const int n = static_cast<int>(ops.size());
   if (machine) {
-    const StageCodePtr code = compile_stage_code(ops.data(), n);
+    const StageCodePtr code = compile_stage_code(ops.data(), n, FastFrame{});
     EXPECT_TRUE(code) << "no machine code";
     if (!code) return o;
-    o.stopped = run_stage_code(*code, o.code, std::log(1e300), ops.data(), regs.data(), small);
+    o.stopped = run_stage_code(*code, o.code, std::log(1e300), ops.data(), regs.data(),
+                               small ? kSmallCase : kFullCase);
   } else {
     const FastOp* end = ops.data() + n;
     const FastOp* stop =
@@ -142,6 +144,39 @@ TEST(StageCode, RandomProgramsStopWhereTheInterpreterStops) {
     }
     for (bool small : {false, true})
       expect_same(ops, regs, small, "program " + std::to_string(program));
+  }
+}
+
+TEST(StageCode, TheCaseChosenFromTheValuesReadIsTheInterpretersCase) {
+  // x*y + x - y with the small kinds, read from vector entries 0 and 1 under a bound
+  // of 1e10: above it the guards must be back, and 1e200*1e200 overflows.
+  std::vector<FastOp> ops = {
+      operation(CMAL, kFastFirstFree, kFastVector, kFastVector + 1, true),
+      operation(CPLUS, kFastFirstFree + 1, kFastFirstFree, kFastVector, true),
+      operation(CMINUS, kFastFirstFree + 2, kFastVector + 1, kFastFirstFree + 1, true)};
+  FastFrame frame;
+  frame.nreads = 2;
+  frame.reads[0] = 0;
+  frame.reads[1] = 1;
+  frame.small = magnitude_bits(1e10);
+  const StageCodePtr code = compile_stage_code(ops.data(), 3, frame);
+  ASSERT_TRUE(code);
+  ZVDATA zv;
+  const double cases[][2] = {{2.0, 3.0}, {-1e9, 5.0}, {1e200, 1e200}, {kNaN, 1.0}, {1e10, 0.0}};
+  for (const auto& c : cases) {
+    std::vector<double> a(kFastFirstFree + 3, 0.0);
+    a[kFastVector] = c[0];
+    a[kFastVector + 1] = c[1];
+    std::vector<double> b = a;
+    MSGCODE ea = ERROK, eb = ERROK;
+    const bool small = load_system_values(zv, frame, a.data());
+    const FastOp* end = ops.data() + 3;
+    const FastOp* stop = small ? run_operations<true>(ea, zv.LNMAX, ops.data(), end, a.data())
+                               : run_operations<false>(ea, zv.LNMAX, ops.data(), end, a.data());
+    const int stopped = run_stage_code(*code, eb, zv.LNMAX, ops.data(), b.data(), kChooseCase);
+    EXPECT_EQ(ea, eb) << c[0] << " " << c[1];
+    EXPECT_EQ(stop - ops.data(), stopped) << c[0] << " " << c[1];
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0) << c[0] << " " << c[1];
   }
 }
 
