@@ -67,8 +67,8 @@ void compare(const Program& p, bool small) {
   const FastOp* end = p.ops.data() + n;
   const FastOp* stop = small ? run_operations<true>(ea, lnmax, p.ops.data(), end, a.data())
                              : run_operations<false>(ea, lnmax, p.ops.data(), end, a.data());
-  const int stopped =
-      run_stage_code(*code, eb, lnmax, p.ops.data(), b.data(), small ? kSmallCase : kFullCase);
+  const int stopped = run_stage_code(stage_code_entry(*code), eb, lnmax, p.ops.data(), b.data(),
+                                     small ? kSmallCase : kFullCase);
   ZV_FUZZ_CHECK(ea == eb, "same code");
   ZV_FUZZ_CHECK(stop - p.ops.data() == stopped, "same operation stops");
   ZV_FUZZ_CHECK(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0, "same bits");

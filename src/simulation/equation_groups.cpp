@@ -278,7 +278,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   if (PROGRAMS && zv.GMACHINECODE) {
     for (StageProgram* s :
          {&PLAN.stage, &PLAN.aux_stage, &PLAN.functions.program, &PLAN.substitutions.program})
-      if (s->n > 0) s->code = compile_stage_code(s->ops, s->nops, s->frame);
+      if (s->n > 0) attach_stage_code(*s);
   }
 }
 
@@ -395,17 +395,8 @@ void AttemptStages::reset_auxiliaries() {
   for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = false;
 }
 
-void AttemptStages::merged_with_auxiliaries(long double T, double* K) {
-  if (zv_.MATHERR != ERROK) {
-    for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
-    return;
-  }
-  set_time(zv_, T);
-  StageProgram& s = plan_.aux_stage;
-  if (run_stage_tail(zv_, s, plan_.naux, K)) {
-    named_ = &plan_.program[ndgl_].resname;
-    return;
-  }
+void AttemptStages::aux_stage_failed(long double T, double* K) {
+  const StageProgram& s = plan_.aux_stage;
   // Something failed, perhaps a value no derivative needs: the lazy evaluation
   // from the same vector decides, with the codes and names it gives.
   zv_.MATHERR = ERROK;

@@ -107,13 +107,21 @@ class AttemptStages {
 
   // Derivatives at time T and state V into K.
   void operator()(long double T, SVECTORTYPE& V, double* K) {
-    if (with_stage_aux_) return merged_with_auxiliaries(T, K);
-    if (auxiliaries_) return with_auxiliaries(T, V, K);
-    if (!merged_) return one_by_one(T, V, K);
-    if (zv_.MATHERR != ERROK) {
+    if (zv_.MATHERR != ERROK && (with_stage_aux_ || (merged_ && !auxiliaries_))) {
       for (int i = 0; i <= ndgl_; ++i) K[i] = 0.0;
       return;
     }
+    if (with_stage_aux_) {
+      zv_.SYSAT = T;
+      zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
+      if (run_stage_tail(zv_, plan_.aux_stage, plan_.naux, K)) {
+        named_ = &plan_.program[ndgl_].resname;
+        return;
+      }
+      return aux_stage_failed(T, K);
+    }
+    if (auxiliaries_) return with_auxiliaries(T, V, K);
+    if (!merged_) return one_by_one(T, V, K);
     zv_.SYSAT = T;
     zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
     const int failed = run_stage_program(zv_, plan_.stage, K);
@@ -124,7 +132,8 @@ class AttemptStages {
   void one_by_one(long double T, SVECTORTYPE& V, double* K);
   void with_auxiliaries(long double T, SVECTORTYPE& V, double* K);
   void reset_auxiliaries();
-  void merged_with_auxiliaries(long double T, double* K);
+  // The stage with auxiliaries failed: the lazy evaluation decides.
+  void aux_stage_failed(long double T, double* K);
   StageProgram& program() { return with_stage_aux_ ? plan_.aux_stage : plan_.stage; }
 
   ZVDATA& zv_;

@@ -165,9 +165,14 @@ struct StageProgram {
   int nbatches = 0;  // 0 when the runs would be too short to pay
   Batch batches[kMaxOps];
   FastOp scheduled[kMaxOps];
-  // The operations as machine code, when the run made it (see compile_stage_code).
+  // The operations as machine code, when the run made it (see compile_stage_code),
+  // and its entry.
   StageCodePtr code;
+  StageEntry entry = nullptr;
 };
+
+// Gives S machine code for its operations, when it can be made.
+void attach_stage_code(StageProgram& S);
 
 // Merges PROGRAMS[0..N-1] into S. With PUBLISH, program i computes variable
 // PUBLISH[i] (unless that is -1), and the programs after it read its new value: S
@@ -195,6 +200,15 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K);
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K);
 // The values of S's equations from FIRST on into K[0..S.n-FIRST-1], when every
 // equation gives one (true); false, with K untouched, when any fails.
-bool run_stage_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K);
+bool run_stage_operations_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K);
+inline bool run_stage_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K) {
+  // Every step runs this a few times: machine code without system constants goes
+  // straight in.
+  if (!S.entry || S.frame.nsys != 0) return run_stage_operations_tail(zv, S, FIRST, K);
+  if (run_stage_code(S.entry, zv.MATHERR, zv.LNMAX, S.ops, S.regs, kChooseCase) != S.nops)
+    return false;
+  for (int i = FIRST; i < S.n; ++i) K[i - FIRST] = S.regs[S.results[i]];
+  return true;
+}
 
 }  // namespace zv

@@ -8,7 +8,6 @@
 namespace zv {
 namespace {
 
-
 // The registers of a fast program as they are handed out while it is made.
 class ProgramMaker {
  public:

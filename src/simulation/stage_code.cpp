@@ -17,16 +17,8 @@ namespace {
 
 using namespace asmjit;
 
-// What the machine code needs beside the registers: the operations and where an
-// operator the code does not do itself leaves its code.
-struct CodeEnv {
-  MSGCODE* MATHERR;
-  double LNMAX;
-  const FastOp* ops;
-};
-
 // Operation I through the evaluator's operators: -1 when it gave a value, else I.
-int other_operation(const CodeEnv* env, double* r, int i) {
+int other_operation(const StageCodeEnv* env, double* r, int i) {
   const FastOp& o = env->ops[i];
   const double v = apply_operator(*env->MATHERR, env->LNMAX, static_cast<std::int16_t>(CMAL + o.op),
                                   r[o.r], r[o.l]);
@@ -34,8 +26,6 @@ int other_operation(const CodeEnv* env, double* r, int i) {
   r[o.dst] = v;
   return -1;
 }
-
-using Entry = int (*)(double* r, const CodeEnv* env, int mode);
 
 // The registers the machine code keeps its pointers and bounds in.
 const x86::Gp kRegs = x86::rbx, kEnv = x86::r12, kSafe = x86::r13;
@@ -156,7 +146,7 @@ void emit_body(x86::Assembler& a, const FastOp* ops, int n, bool small, const La
   }
 }
 
-// Writes int f(double* r, const CodeEnv* env, int mode) into A: the operations of
+// Writes int f(double* r, const StageCodeEnv* env, int mode) into A: the operations of
 // OPS[0..N-1] for the full case (mode kFullCase), the small case (kSmallCase), or
 // the case FRAME's bound picks from the values read (kChooseCase).
 void emit(x86::Assembler& a, const FastOp* ops, int n, const FastFrame& frame) {
@@ -201,7 +191,7 @@ void emit(x86::Assembler& a, const FastOp* ops, int n, const FastFrame& frame) {
 
 struct StageCode {
   JitRuntime runtime;
-  Entry entry = nullptr;
+  StageEntry entry = nullptr;
 };
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
@@ -209,12 +199,12 @@ void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 namespace {
 
 // Adds the code of OPS[0..N-1] to CODE's runtime; null when that fails.
-Entry make_entry(StageCode& code, const FastOp* ops, int n, const FastFrame& frame) {
+StageEntry make_entry(StageCode& code, const FastOp* ops, int n, const FastFrame& frame) {
   CodeHolder holder;
   if (holder.init(code.runtime.environment()) != kErrorOk) return nullptr;
   x86::Assembler a(&holder);
   emit(a, ops, n, frame);
-  Entry f = nullptr;
+  StageEntry f = nullptr;
   if (code.runtime.add(&f, &holder) != kErrorOk) return nullptr;
   return f;
 }
@@ -233,11 +223,7 @@ StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame
   }
 }
 
-int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
-                   double* r, StageCase which) {
-  const CodeEnv env{&MATHERR, LNMAX, ops};
-  return code.entry(r, &env, which);
-}
+StageEntry stage_code_entry(const StageCode& code) { return code.entry; }
 
 }  // namespace zv
 
@@ -251,9 +237,7 @@ void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 
 StageCodePtr compile_stage_code(const FastOp*, int, const FastFrame&) { return {}; }
 
-int run_stage_code(const StageCode&, MSGCODE&, double, const FastOp*, double*, StageCase) {
-  return 0;
-}
+StageEntry stage_code_entry(const StageCode&) { return nullptr; }
 
 }  // namespace zv
 

@@ -31,11 +31,29 @@ StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame
 // one the values read now call for (as load_system_values decides).
 enum StageCase { kFullCase = 0, kSmallCase = 1, kChooseCase = 2 };
 
-// Applies OPS[0..N-1], the operations CODE was made from, to the registers R (the
-// system constants and vector entries already in) as the interpreter's loop would;
-// returns N, or the index of the first operation that failed (its code is then in
-// MATHERR).
-int run_stage_code(const StageCode& code, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
-                   double* r, StageCase which);
+// What the machine code needs beside the registers: the operations it was made
+// from (for those it hands to the evaluator's operators) and where these leave
+// their code.
+struct StageCodeEnv {
+  MSGCODE* MATHERR;
+  double LNMAX;
+  const FastOp* ops;
+};
+
+// The machine code's entry: applies the operations to the registers R (the system
+// constants and vector entries already in) as the interpreter's loop would;
+// returns their number, or the index of the first operation that failed (its
+// code is then in MATHERR).
+using StageEntry = int (*)(double* r, const StageCodeEnv* env, int which);
+
+// The entry of CODE.
+StageEntry stage_code_entry(const StageCode& code);
+
+// Runs OPS[0..N-1] through ENTRY, the entry of the code made from them (see StageEntry).
+inline int run_stage_code(StageEntry entry, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,
+                          double* r, StageCase which) {
+  const StageCodeEnv env{&MATHERR, LNMAX, ops};
+  return entry(r, &env, which);
+}
 
 }  // namespace zv

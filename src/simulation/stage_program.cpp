@@ -80,6 +80,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.n = S.nops = S.nwatched = 0;
   S.frame = FastFrame{};
   S.code.reset();
+  S.entry = nullptr;
   FastFrame& f = S.frame;
   int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {
@@ -129,10 +130,10 @@ const FastOp* run_stage_operations(ZVDATA& zv, StageProgram& S) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
   const FastOp* stop = end;
-  if (S.code) {
+  if (S.entry) {
     for (int i = 0; i < S.frame.nsys; ++i)
       r[S.frame.sys[i].reg] = system_constant(zv, S.frame.sys[i].which);
-    stop = S.ops + run_stage_code(*S.code, zv.MATHERR, zv.LNMAX, S.ops, r, kChooseCase);
+    stop = S.ops + run_stage_code(S.entry, zv.MATHERR, zv.LNMAX, S.ops, r, kChooseCase);
   } else if (!load_system_values(zv, S.frame, r)) {
     stop = run_operations<false>(zv.MATHERR, zv.LNMAX, S.ops, end, r);
   } else if (S.nbatches == 0) {
@@ -161,10 +162,15 @@ int run_stage_program(ZVDATA& zv, StageProgram& S, double* K) {
   return i;
 }
 
-bool run_stage_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K) {
+bool run_stage_operations_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K) {
   if (run_stage_operations(zv, S) != S.ops + S.nops) return false;
   for (int i = FIRST; i < S.n; ++i) K[i - FIRST] = S.regs[S.results[i]];
   return true;
+}
+
+void attach_stage_code(StageProgram& S) {
+  S.code = compile_stage_code(S.ops, S.nops, S.frame);
+  S.entry = S.code ? stage_code_entry(*S.code) : nullptr;
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {

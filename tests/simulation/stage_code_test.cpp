@@ -77,8 +77,8 @@ Outcome run(const std::vector<FastOp>& ops, std::vector<double> regs, bool small
     const StageCodePtr code = compile_stage_code(ops.data(), n, FastFrame{});
     EXPECT_TRUE(code) << "no machine code";
     if (!code) return o;
-    o.stopped = run_stage_code(*code, o.code, std::log(1e300), ops.data(), regs.data(),
-                               small ? kSmallCase : kFullCase);
+    o.stopped = run_stage_code(stage_code_entry(*code), o.code, std::log(1e300), ops.data(),
+                               regs.data(), small ? kSmallCase : kFullCase);
   } else {
     const FastOp* end = ops.data() + n;
     const FastOp* stop =
@@ -173,7 +173,8 @@ TEST(StageCode, TheCaseChosenFromTheValuesReadIsTheInterpretersCase) {
     const FastOp* end = ops.data() + 3;
     const FastOp* stop = small ? run_operations<true>(ea, zv.LNMAX, ops.data(), end, a.data())
                                : run_operations<false>(ea, zv.LNMAX, ops.data(), end, a.data());
-    const int stopped = run_stage_code(*code, eb, zv.LNMAX, ops.data(), b.data(), kChooseCase);
+    const int stopped =
+        run_stage_code(stage_code_entry(*code), eb, zv.LNMAX, ops.data(), b.data(), kChooseCase);
     EXPECT_EQ(ea, eb) << c[0] << " " << c[1];
     EXPECT_EQ(stop - ops.data(), stopped) << c[0] << " " << c[1];
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0) << c[0] << " " << c[1];
