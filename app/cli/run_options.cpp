@@ -97,6 +97,11 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
                "the last step may end past the end time,\n"
                "as older results were made")
       ->group(kRunGroup);
+  cmd.add_flag_callback(
+         "--no-machine-code", [&s] { s.machine_code = false; },
+         "formulas interpreted, not compiled for the run\n"
+         "(the same numbers, slower; to compare the two)")
+      ->group(kRunGroup);
   cmd.add_option("--max-runs", s.max_runs, "stop a loop or repetition after N runs (default 1000)")
       ->check(digits())
       ->check(CLI::Range(1, 1000000).description(""))
