@@ -68,9 +68,13 @@ double timed_desktop_run(zv::ZVDATA& zv, zv::platform::Platform& platform) {
 }
 
 // The desktop program on S's model with the result window and a plot window of
-// every recorded variable open (or only one of them); the least seconds of
-// `repeats` runs.
-double desktop_runs(const zv::RunSettings& s, int repeats, bool result_window, bool plot_window) {
+// every recorded variable open (or one of them, or none), and the batch path, run
+// in turn so that a machine busy with other work slows both alike; the least
+// seconds of `repeats` runs of each.
+struct Times {
+  double desktop = 1e300, batch = 1e300;
+};
+Times runs_in_turn(const zv::RunSettings& s, int repeats, bool result_window, bool plot_window) {
   auto zv = std::make_unique<zv::ZVDATA>();
   zv::platform::qt::QtPlatform platform;
   zv->HOST = &platform;
@@ -89,10 +93,13 @@ double desktop_runs(const zv::RunSettings& s, int repeats, bool result_window, b
   if (plot_window && !frame.plots().open_window({{}, "", false, false, zv::ui::PLOT_WINDOW_POINTS}))
     std::exit(2);
   QApplication::processEvents();
-  double best = 1e300;
-  for (int i = 0; i < repeats; ++i) best = std::min(best, timed_desktop_run(*zv, platform));
+  Times t;
+  for (int i = 0; i < repeats; ++i) {
+    t.batch = std::min(t.batch, batch_run(s));
+    t.desktop = std::min(t.desktop, timed_desktop_run(*zv, platform));
+  }
   platform.close_window(platform.frame_window());
-  return best;
+  return t;
 }
 
 }  // namespace
@@ -105,17 +112,18 @@ int main(int argc, char** argv) {
   const std::string end = argc > 2 ? argv[2] : "20000";
   const double bar = argc > 3 ? std::atof(argv[3]) : 1.1;
   const zv::RunSettings s = settings(model, end);
-  constexpr int kRepeats = 3;
-  double batch = 1e300;
-  for (int i = 0; i < kRepeats; ++i) batch = std::min(batch, batch_run(s));
-  // ZV_BENCH_WINDOWS=result or =plot opens only that window, to see what costs.
+  constexpr int kRepeats = 4;
+  // ZV_BENCH_WINDOWS=result, =plot or =none opens only that window or none, to see
+  // what costs.
   const std::string windows = qEnvironmentVariable("ZV_BENCH_WINDOWS", "both").toStdString();
-  const double desktop = desktop_runs(s, kRepeats, windows != "plot", windows != "result");
-  const double ratio = desktop / batch;
+  const Times t = runs_in_turn(s, kRepeats, windows == "result" || windows == "both",
+                               windows == "plot" || windows == "both");
+  const double ratio = t.desktop / t.batch;
   const char* shown = windows == "plot"     ? "a plot window"
                       : windows == "result" ? "the result window"
+                      : windows == "none"   ? "no window"
                                             : "the result and a plot window";
   std::printf("desktop run with %s: %.3f s, batch run: %.3f s, ratio %.3f (bar %.2f)\n", shown,
-              desktop, batch, ratio, bar);
+              t.desktop, t.batch, ratio, bar);
   return ratio <= bar ? 0 : 1;
 }

@@ -49,7 +49,7 @@ class RunHost final : public Host {
   }
 
  private:
-  static constexpr std::uint32_t kRedrawMs = 100;
+  static constexpr std::uint32_t kRedrawMs = 250;
 
   void redraw_now() {
     platform_.redraw_results();

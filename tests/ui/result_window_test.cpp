@@ -228,11 +228,11 @@ TEST_F(ResultWindowTest, ARunShowsTheNewestRowsWhileItGoesOn) {
   EXPECT_EQ(row(last, 4)[0], "");
 }
 
-TEST_F(ResultWindowTest, TheStartCommandRedrawsAtMostEveryTenthOfASecondAndAtTheEnd) {
+TEST_F(ResultWindowTest, TheStartCommandRedrawsAtMostFourTimesASecondAndAtTheEnd) {
   recorded_ramp(300, 1);
   ASSERT_TRUE(hp.choose_menu(W_RES));
   const platform::WindowId id = results();
-  // The clock moves 30 ms a step: 300 rows in 9 s of run, about 90 redraws.
+  // The clock moves 30 ms a step: 300 rows in 9 s of run, about 36 redraws.
   std::function<void()> tick = [&] {
     hp.advance_clock(30);
     if (zv.SIMMODE == RUNNING) hp.post(tick);
@@ -242,8 +242,8 @@ TEST_F(ResultWindowTest, TheStartCommandRedrawsAtMostEveryTenthOfASecondAndAtThe
   frame.TMAIN::SSIMGO();  // the fixture's frame only notes the command
   ASSERT_EQ(zv.GSTATS.steps, 300u);
   const int redraws = hp.document(id)->invalidations - before;
-  EXPECT_GE(redraws, 60);
-  EXPECT_LE(redraws, 120);
+  EXPECT_GE(redraws, 25);
+  EXPECT_LE(redraws, 50);
   // The last rows are shown once the run has ended.
   const RecordingCanvas last = hp.paint(id);
   bool shows_end = false;

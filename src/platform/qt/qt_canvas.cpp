@@ -16,7 +16,9 @@ QString family_for(const std::string& family) {
 
 }  // namespace
 
-QtCanvas::QtCanvas() : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {}
+QtCanvas::QtCanvas()
+    : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+      ascent_(QFontMetrics(font_).ascent()) {}
 
 void QtCanvas::attach(QPainter* painter) {
   painter_ = painter;
@@ -49,6 +51,7 @@ void QtCanvas::set_font(const FontDesc& font) {
     if (font.pixel_height > 0) font_.setPixelSize(font.pixel_height);
     font_.setWeight(static_cast<QFont::Weight>(font.weight));
   }
+  ascent_ = QFontMetrics(font_).ascent();
   apply();
 }
 
@@ -78,12 +81,18 @@ void QtCanvas::set_pixel(int x, int y, Rgb colour) {
 
 void QtCanvas::text_out(int x, int y, std::string_view text) {
   if (!painter_) return;
-  painter_->save();
+  // Only the pen and the background change: they are put back by hand, which
+  // costs less than saving the painter's whole state for every text.
+  const QPen pen = painter_->pen();
+  const QBrush background = painter_->background();
+  const Qt::BGMode mode = painter_->backgroundMode();
   painter_->setPen(to_qcolor(text_));
   painter_->setBackgroundMode(Qt::OpaqueMode);
   painter_->setBackground(QBrush(to_qcolor(background_)));
-  painter_->drawText(x, y + QFontMetrics(font_).ascent(), to_qt(text));
-  painter_->restore();
+  painter_->drawText(x, y + ascent_, to_qt(text));
+  painter_->setPen(pen);
+  painter_->setBackground(background);
+  painter_->setBackgroundMode(mode);
 }
 
 void QtCanvas::invert_rect(int left, int top, int right, int bottom) {

@@ -42,6 +42,7 @@ class QtCanvas : public Canvas {
   Rgb text_{0, 0, 0};
   Rgb background_{255, 255, 255};
   QFont font_;
+  int ascent_ = 0;  // of font_, kept since a result table draws a hundred texts at a time
   int x_ = 0, y_ = 0;
 };
 

@@ -25,6 +25,7 @@ namespace {
 // A run pumps after every step; pumping more often than this only slows it down,
 // while Halt still acts within a few milliseconds.
 constexpr qint64 kPumpIntervalMs = 5;
+constexpr int kMaxPumpStride = 1024;
 
 QMessageBox::Icon box_icon(MessageIcon icon) {
   switch (icon) {
@@ -380,7 +381,17 @@ void QtPlatform::close_splash() {
 void QtPlatform::beep() { QApplication::beep(); }
 
 void QtPlatform::pump_messages() {
+  // A run calls this after every step, and a step may take less than a
+  // microsecond: the clock is read only every pump_stride_ calls, a stride that
+  // grows while the calls come within one millisecond and shrinks when they come
+  // further apart.
+  if (++pump_calls_ < pump_stride_) return;
+  pump_calls_ = 0;
   const qint64 now = clock_.elapsed();
+  const qint64 since = now - pump_checked_ms_;
+  pump_checked_ms_ = now;
+  if (since == 0 && pump_stride_ < kMaxPumpStride) pump_stride_ *= 2;
+  if (since > 1 && pump_stride_ > 1) pump_stride_ /= 2;
   if (now - last_pump_ms_ < kPumpIntervalMs) return;
   last_pump_ms_ = now;
   QCoreApplication::processEvents(QEventLoop::AllEvents);

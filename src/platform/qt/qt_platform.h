@@ -113,6 +113,8 @@ class QtPlatform : public Platform {
   QPointer<QTextBrowser> help_;
   QElapsedTimer clock_;
   qint64 last_pump_ms_ = 0;
+  int pump_calls_ = 0, pump_stride_ = 1;  // calls since the clock was read, and how many to pass
+  qint64 pump_checked_ms_ = 0;
   bool hourglass_ = false;
   bool frame_closed_ = false;
   QtPlotWindows plots_{[this]() -> QMdiArea* { return frame_ ? frame_->documents() : nullptr; }};
