@@ -278,7 +278,7 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   if (PROGRAMS && zv.GMACHINECODE) {
     for (StageProgram* s :
          {&PLAN.stage, &PLAN.aux_stage, &PLAN.functions.program, &PLAN.substitutions.program})
-      if (s->n > 0) attach_stage_code(*s);
+      if (s->n > 0) s->runs_before_code = kRunsBeforeCode;
   }
 }
 

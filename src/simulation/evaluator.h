@@ -166,10 +166,16 @@ struct StageProgram {
   Batch batches[kMaxOps];
   FastOp scheduled[kMaxOps];
   // The operations as machine code, when the run made it (see compile_stage_code),
-  // and its entry.
+  // and its entry; runs still interpreted before it is made (-1: never).
   StageCodePtr code;
   StageEntry entry = nullptr;
+  long runs_before_code = -1;
 };
+
+// Making machine code costs about what a few thousand interpreted runs of a stage
+// cost: a run makes it once a stage has been run this often, so that short runs
+// (the many of a sweep) do not pay for it.
+inline constexpr long kRunsBeforeCode = 4096;
 
 // Gives S machine code for its operations, when it can be made.
 void attach_stage_code(StageProgram& S);

@@ -81,6 +81,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.frame = FastFrame{};
   S.code.reset();
   S.entry = nullptr;
+  S.runs_before_code = -1;
   FastFrame& f = S.frame;
   int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {
@@ -130,6 +131,7 @@ const FastOp* run_stage_operations(ZVDATA& zv, StageProgram& S) {
   double* r = S.regs;
   const FastOp* end = S.ops + S.nops;
   const FastOp* stop = end;
+  if (S.runs_before_code > 0 && --S.runs_before_code == 0) attach_stage_code(S);
   if (S.entry) {
     for (int i = 0; i < S.frame.nsys; ++i)
       r[S.frame.sys[i].reg] = system_constant(zv, S.frame.sys[i].which);
