@@ -61,8 +61,6 @@ int usage_error(const Args& args, const Program& p, const std::string& what, std
 
 }  // namespace
 
-bool is_batch_invocation(const Args& args) { return !args.empty(); }
-
 int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
   Program p;
   if (args.empty()) {

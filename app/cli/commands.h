@@ -19,9 +19,6 @@ using Args = std::vector<std::string>;
 // usage errors exit 2, --help and --version 0, else what the subcommand returns.
 int run_cli(const Args& args, std::ostream& out, std::ostream& err);
 
-// True when the arguments ask for a batch subcommand rather than the desktop program.
-bool is_batch_invocation(const Args& args);
-
 // A subcommand declared on the program's command: once the command line has been
 // parsed into its options, `run` does the work and returns the exit status.
 struct Subcommand {

@@ -57,9 +57,13 @@ std::string window_line(const WINDESCRTYPE& w) {
   return line + std::to_string(stored_window_mode(w.WMODE)) + " @";
 }
 
-// "first @ second": how a condition or policy record is stored.
+// "first @ second": how a condition or policy record is stored. A line holds 255
+// characters: a record that fits only without the blanks around "@" is written
+// without them, so that it loads back whole.
 std::string record_line(std::string_view first, std::string_view second) {
-  return std::string(first) + " @ " + std::string(second);
+  const std::string spaced = std::string(first) + " @ " + std::string(second);
+  if (spaced.size() <= DGLSTYPE::kCapacity) return spaced;
+  return std::string(first) + "@" + std::string(second);
 }
 
 void write_equations_and_start_values(const ZVDATA& zv, SafeFileWriter& out) {

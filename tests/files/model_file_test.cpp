@@ -638,5 +638,43 @@ TEST_F(ModelFileTest, AConditionNameCutToItsLengthKeepsNoBlankAtItsEnd) {
   EXPECT_EQ(zv.DPTR->CONDTAB[0]->NAME.str(), "ABOVELIMIT1");
 }
 
+TEST_F(ModelFileTest, AValueChangeFillingItsWholeLineLoadsBackWhole) {
+  // 255 characters with no blank around "@": written with the usual blanks, the
+  // line would be cut at the next load and lose the end of its statements.
+  const std::string statements = "x = 1" + std::string(240, ' ') + "+1;";
+  const std::string full = "BIGGER@" + statements;
+  ASSERT_EQ(full.size(), 255u);
+  const std::string text = text_of({"Zorvek Model Version 1.6",
+                                    "t",
+                                    "x. = 1",
+                                    "@@@@@@@@@@",
+                                    "0",
+                                    "@@@@@@@@@@",
+                                    "0.0",
+                                    "10.0",
+                                    "1",
+                                    "0.001",
+                                    "0.1",
+                                    "0.05",
+                                    "0.001",
+                                    "@@@@@@@@@@",
+                                    "   0",
+                                    "@@@@@@@@@@",
+                                    "BIGGER @ x > 5",
+                                    "@@@@@@@@@@",
+                                    full,
+                                    "@@@@@@@@@@",
+                                    "@@@@@@@@@@"});
+  ASSERT_EQ(load_text(text), ERROK);
+  ASSERT_NE(zv.DPTR->VSTATETAB[0], nullptr);
+  const std::string taken = zv.DPTR->VSTATETAB[0]->STATES.str();
+  EXPECT_EQ(taken.substr(taken.size() - 3), "+1;");
+  accept_built_model(zv);
+  zv.DPTR = nullptr;
+  ASSERT_EQ(load_text(saved(zv)), ERROK);
+  EXPECT_EQ(zv.DPTR->VSTATETAB[0]->CHAIN.str(), "BIGGER");
+  EXPECT_EQ(zv.DPTR->VSTATETAB[0]->STATES.str(), taken);
+}
+
 }  // namespace
 }  // namespace zv
