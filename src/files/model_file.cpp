@@ -57,9 +57,9 @@ std::string window_line(const WINDESCRTYPE& w) {
   return line + std::to_string(stored_window_mode(w.WMODE)) + " @";
 }
 
-// "first @ second": how a condition or policy record is stored. A line holds 255
-// characters: a record that fits only without the blanks around "@" is written
-// without them, so that it loads back whole.
+// "first @ second": how a condition or policy record is stored. A record that
+// fits 255 characters only without the blanks around "@" is written without them,
+// so that readers that cut lines there still read it whole.
 std::string record_line(std::string_view first, std::string_view second) {
   const std::string spaced = std::string(first) + " @ " + std::string(second);
   if (spaced.size() <= DGLSTYPE::kCapacity) return spaced;
@@ -135,18 +135,28 @@ struct StartEntry {
   RANDDESCRPTR rand = nullptr;
 };
 
-// Reads the next line of F, without its line end, into LINE (cut to 255
-// characters; the rest of a longer line is passed over). False at the end.
-bool next_line(std::FILE* f, DGLSTYPE& line) {
-  std::string text;
+// A record line ("first @ second") holds two texts of up to 255 characters each.
+constexpr std::size_t kRecordLine = 2 * DGLSTYPE::kCapacity + 3;
+
+// Reads the next line of F, without its line end, into TEXT (cut to the length of
+// a record line; the rest of a longer line is passed over). False at the end.
+bool next_line(std::FILE* f, std::string& text) {
+  text.clear();
   int c = 0;
   bool any = false;
   while ((c = std::fgetc(f)) != EOF) {
     any = true;
     if (c == '\n') break;
-    if (text.size() <= DGLSTYPE::kCapacity) text += static_cast<char>(c);
+    if (text.size() <= kRecordLine) text += static_cast<char>(c);
   }
   if (!text.empty() && text.back() == '\r') text.pop_back();
+  return any;
+}
+
+// The same cut to 255 characters, as every line but a record line is taken.
+bool next_line(std::FILE* f, DGLSTYPE& line) {
+  std::string text;
+  const bool any = next_line(f, text);
   line = text;
   return any;
 }
@@ -161,9 +171,12 @@ bool read_integer(std::string_view s, int& k) {
 // Splits a stored record line at its first "@" into the stripped texts before
 // and after it; without "@" the whole line is the second part.
 void split_record(std::string_view line, DGLSTYPE& first, DGLSTYPE& second) {
+  // Stripped, cut to 255 characters, and stripped again: a cut may end in a blank,
+  // which a save would not keep.
+  auto part = [](std::string_view s) { return STRIP(STRIP(s).view()); };
   const std::size_t at = line.find('@');
-  first = at == std::string_view::npos ? DGLSTYPE() : STRIP(line.substr(0, at));
-  second = STRIP(at == std::string_view::npos ? line : line.substr(at + 1));
+  first = at == std::string_view::npos ? DGLSTYPE() : part(line.substr(0, at));
+  second = part(at == std::string_view::npos ? line : line.substr(at + 1));
 }
 
 // The loader's state machine over the lines of one model file, filling M.
@@ -185,7 +198,8 @@ class ModelReader {
 
  private:
   MSGCODE read_file(std::string_view FILENAME);
-  void handle(const DGLSTYPE& line);
+  // LINE as read, longer than 255 characters when it is a record line.
+  void handle(const std::string& line);
   void equation_line(const DGLSTYPE& line);
   void start_value_line(const DGLSTYPE& line);
   bool loop_line(const DGLSTYPE& line);
@@ -193,9 +207,9 @@ class ModelReader {
   bool number_line(const DGLSTYPE& line, DIGDOUBLE& d);
   void option_lines(const DGLSTYPE& first);
   void record_index_line(const DGLSTYPE& line);
-  void condition_line(const DGLSTYPE& line);
-  void value_change_line(const DGLSTYPE& line);
-  void equation_change_line(const DGLSTYPE& line);
+  void condition_line(std::string_view line);
+  void value_change_line(std::string_view line);
+  void equation_change_line(std::string_view line);
   void window_line(const DGLSTYPE& line);
   MSGCODE compile();
   void take_start_values();
@@ -251,7 +265,8 @@ MSGCODE ModelReader::read_file(std::string_view FILENAME) {
     return std::ferror(file_) ? ERRMODLOAD : ERRNOMODEL;
   if (!next_line(file_, line)) return ERRMODLOAD;
   m_.MNAME = line;
-  while (code_ == ERROK && !bad_line_ && next_line(file_, line)) handle(line);
+  std::string raw;
+  while (code_ == ERROK && !bad_line_ && next_line(file_, raw)) handle(raw);
   const bool read_failed = std::ferror(file_) != 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
@@ -261,7 +276,8 @@ MSGCODE ModelReader::read_file(std::string_view FILENAME) {
   return ERROK;
 }
 
-void ModelReader::handle(const DGLSTYPE& line) {
+void ModelReader::handle(const std::string& raw) {
+  const DGLSTYPE line = raw;
   const bool separator = line == MODSEPARATOR;
   switch (state_) {
     case INDGL:
@@ -301,7 +317,7 @@ void ModelReader::handle(const DGLSTYPE& line) {
         state_ = INVSTATES;
         slot_ = 0;
       } else {
-        condition_line(line);
+        condition_line(raw);
       }
       break;
     case INVSTATES:
@@ -309,7 +325,7 @@ void ModelReader::handle(const DGLSTYPE& line) {
         state_ = INGSTATES;
         slot_ = 0;  // the equation changes fill their own table from its start
       } else {
-        value_change_line(line);
+        value_change_line(raw);
       }
       break;
     case INGSTATES:
@@ -317,7 +333,7 @@ void ModelReader::handle(const DGLSTYPE& line) {
         state_ = INPOS;
         slot_ = 1;
       } else {
-        equation_change_line(line);
+        equation_change_line(raw);
       }
       break;
     case INPOS:
@@ -419,7 +435,7 @@ void ModelReader::record_index_line(const DGLSTYPE& line) {
   recorded_[k] = true;
 }
 
-void ModelReader::condition_line(const DGLSTYPE& line) {
+void ModelReader::condition_line(std::string_view line) {
   if (slot_ > MAXCOND) {
     code_ = ERRNOMODEL;
     return;
@@ -436,7 +452,7 @@ void ModelReader::condition_line(const DGLSTYPE& line) {
   m_.CONDTAB[slot_++] = c;
 }
 
-void ModelReader::value_change_line(const DGLSTYPE& line) {
+void ModelReader::value_change_line(std::string_view line) {
   if (slot_ > MAXVSTATE) {
     code_ = ERRNOMODEL;
     return;
@@ -453,7 +469,7 @@ void ModelReader::value_change_line(const DGLSTYPE& line) {
   m_.VSTATETAB[slot_++] = r;
 }
 
-void ModelReader::equation_change_line(const DGLSTYPE& line) {
+void ModelReader::equation_change_line(std::string_view line) {
   if (slot_ > MAXEQSTATE) {
     code_ = ERRNOMODEL;
     return;

@@ -676,5 +676,41 @@ TEST_F(ModelFileTest, AValueChangeFillingItsWholeLineLoadsBackWhole) {
   EXPECT_EQ(zv.DPTR->VSTATETAB[0]->STATES.str(), taken);
 }
 
+TEST_F(ModelFileTest, APolicyRecordLongerThanALineKeepsBothItsParts) {
+  // A trigger and statements of up to 255 characters each: together they pass the
+  // length of other lines, and neither part may lose its end.
+  const std::string statements = "x = 2" + std::string(244, ' ') + "+1;  ";
+  ASSERT_EQ(statements.size(), 254u);
+  const std::string text = text_of({"Zorvek Model Version 1.6",
+                                    "t",
+                                    "x. = 1",
+                                    "@@@@@@@@@@",
+                                    "0",
+                                    "@@@@@@@@@@",
+                                    "0.0",
+                                    "10.0",
+                                    "1",
+                                    "0.001",
+                                    "0.1",
+                                    "0.05",
+                                    "0.001",
+                                    "@@@@@@@@@@",
+                                    "   0",
+                                    "@@@@@@@@@@",
+                                    "BIGGER @ x > 5",
+                                    "@@@@@@@@@@",
+                                    "BIGGER @ " + statements,
+                                    "@@@@@@@@@@",
+                                    "@@@@@@@@@@"});
+  ASSERT_EQ(load_text(text), ERROK);
+  ASSERT_NE(zv.DPTR->VSTATETAB[0], nullptr);
+  EXPECT_EQ(zv.DPTR->VSTATETAB[0]->STATES.str(), statements.substr(0, 252));
+  accept_built_model(zv);
+  zv.DPTR = nullptr;
+  ASSERT_EQ(load_text(saved(zv)), ERROK);
+  EXPECT_EQ(zv.DPTR->VSTATETAB[0]->CHAIN.str(), "BIGGER");
+  EXPECT_EQ(zv.DPTR->VSTATETAB[0]->STATES.str(), statements.substr(0, 252));
+}
+
 }  // namespace
 }  // namespace zv
