@@ -149,7 +149,9 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
 // ---- The checked stepper ----
 // The values of the tableau in the grouping of the checked arithmetic, for the
 // guarded operations (Guarded) or for values known to stay far from the bound
-// (Unguarded).
+// (Unguarded). The plain stepper sums each formula left to right in extended
+// precision and rounds once; these pair the terms as the guarded operations nest
+// and round each one, so the two round differently and each keeps its own text.
 //
 // With every state and derivative below 1e140 in magnitude and a step below 1e5
 // (and not so small that h/625 vanishes), no product, sum or difference of the
