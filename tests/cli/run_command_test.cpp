@@ -129,7 +129,7 @@ TEST(RunCommand, EndlessLoopStopsAtTheRunLimit) {
 TEST(RunCommand, RefusedModelsExitTwo) {
   Result r = run({"run", kData + "missing.MOD"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "Error 101 : file not found \n");
+  EXPECT_EQ(r.err, "Error 101 : file not found " + kData + "missing.MOD\n");
   r = run({"run", kData + "bad_policy.MOD"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("Check the politic-section ! Simulation disabled."), std::string::npos);
@@ -291,7 +291,7 @@ TEST(CheckCommand, PrintsASummaryOrRefuses) {
 TEST(CheckCommand, MissingModelExitsOne) {
   const Result r = run({"check", kData + "missing.MOD"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error 101 : file not found \n");
+  EXPECT_EQ(r.err, "Error 101 : file not found " + kData + "missing.MOD\n");
   EXPECT_TRUE(r.out.empty());
 }
 
@@ -311,7 +311,8 @@ TEST(ReportCommand, MissingModelOrUnwritableOutputExitsOne) {
     std::string model, out, message;
   };
   const Case cases[] = {
-      {kData + "missing.MOD", dir.file("missing.DOC"), "Error 101 : file not found"},
+      {kData + "missing.MOD", dir.file("missing.DOC"),
+       "Error 101 : file not found " + kData + "missing.MOD"},
       {kData + "decay.MOD", dir.file("no_folder/decay.DOC"), "Error 118 : cannot open file"},
       {kData + "decay.MOD", "/dev/full", "Error 119 : not enough disk space"},
   };
@@ -339,6 +340,25 @@ TEST(RunCommand, RealBinaryExitCodes) {
       {"report nowhere.MOD out.DOC", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(exit_status(c.args), c.status) << c.args;
+}
+
+// Output that cannot reach standard output (here a full disk) is a failure with its
+// reason, never a success.
+TEST(RunCommand, StandardOutputThatCannotBeWrittenExitsOne) {
+  for (const std::string args : {"run " + kData + "decay.MOD",
+                                 "check " + kData + "decay.MOD --values", std::string("--help")}) {
+    const std::string command = std::string(ZV_BINARY) + " " + args + " 2>&1 >/dev/full";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string err;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe)) err += buf;
+    const int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 1) << args << ": " << err;
+    EXPECT_NE(err.find("standard output could not be written (No space left on device)"),
+              std::string::npos)
+        << args << ": " << err;
+  }
 }
 
 // The program's own options print to standard output and succeed; a word that is
