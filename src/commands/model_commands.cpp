@@ -58,7 +58,10 @@ LoadOutcome load_model_command(ZVDATA& zv, std::string_view PATH) {
   }
   if (zv.GERROR != ERROK) {
     zv.MODELNAME = "MODEL.MOD";
-    return refuse(zv, zv.GERROR, {});
+    // A file that is not there is named, so the user sees which name was looked for.
+    DGLSTYPE named;
+    if (zv.GERROR == ERRNOFILE) named = PATH;
+    return refuse(zv, zv.GERROR, named);
   }
   RESETFUNCVALUES(*zv.DPTR);
   RESETSUBST(*zv.DPTR);

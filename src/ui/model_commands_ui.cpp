@@ -146,11 +146,7 @@ void load_model_file(TMAIN& frame, const std::string& path, bool from_recent) {
   const FILENAMETYPE name_before = zv.MODELNAME;
   const LoadOutcome out = load_model_command(zv, path);
   if (!out.loaded) {
-    // A file that is not there is named, so the user sees which name was looked for.
-    if (out.code == ERRNOFILE && out.addinfo.empty())
-      DOMESSAGE(zv, out.code, path, out.level);
-    else if (out.code != ERROK)
-      DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
+    if (out.code != ERROK) DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
     // A file whose start values do not compute was not taken: the model that
     // stays active keeps its own name, so Save cannot overwrite that file with it.
     if (zv.MODELNAME.view() != NEWMODELNAME) zv.MODELNAME = name_before;
