@@ -212,7 +212,7 @@ TEST_F(ChartCommandTest, FormatChoiceOutlivesCancelAndSwitchesActAtOnce) {
     d.press_escape();
   });
   frame.CCHSAVE();
-  EXPECT_EQ(hp.pending_dialog_scripts(), 0u);
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
   EXPECT_EQ(hp.dialogs().size(), 2u);  // no file dialog after Cancel
 }
 

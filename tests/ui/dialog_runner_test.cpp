@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "session/messages.h"
@@ -53,6 +54,7 @@ TEST(DialogRunner, GmodalIsTrueOnlyWhileTheDialogIsOpen) {
   EXPECT_TRUE(proc.modal_at_start);
   EXPECT_FALSE(zv.GMODAL);
   EXPECT_EQ(hp.dialogs()[0].controls.at(101).text, "1.5");
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
 }
 
 TEST(DialogRunner, AMessageBoxOverADialogLeavesGmodalFalseWhenItCloses) {
@@ -71,6 +73,7 @@ TEST(DialogRunner, AMessageBoxOverADialogLeavesGmodalFalseWhenItCloses) {
   ASSERT_EQ(hp.message_boxes().size(), 1u);
   EXPECT_EQ(hp.message_boxes()[0].caption, "Zorvek");
   EXPECT_FALSE(zv.GMODAL);
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
 }
 
 TEST(DialogRunner, ReaditemCutsAt255Characters) {
@@ -102,6 +105,7 @@ TEST(DialogRunner, OwnBoxesMarkTheProgramModalToo) {
             platform::MessageAnswer::NO);
   EXPECT_TRUE(modal);
   EXPECT_FALSE(zv.GMODAL);
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
 }
 
 }  // namespace

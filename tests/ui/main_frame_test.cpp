@@ -281,7 +281,10 @@ TEST_F(MainFrameTest, FailedSaveShowsTheErrorAndKeepsTheProgramOpen) {
 TEST_F(MainFrameTest, FailedSaveAsKeepsTheProgramOpenAndTheModelItsName) {
   modify_model("MODEL.MOD");
   main.save_fails_with = ERRMODSPACE;
-  const std::string target = (std::filesystem::temp_directory_path() / "zv_never.MOD").string();
+  // A folder of its own: a file left there by anyone else would bring a Replace box.
+  const std::filesystem::path dir = testing::unique_temp_folder("zv_never_");
+  ASSERT_FALSE(dir.empty());
+  const std::string target = (dir / "zv_never.MOD").string();
   hp.answer_box(MessageAnswer::YES);
   hp.on_dialog("FILEIO", [&](platform::headless::HeadlessDialog& d) {
     d.type(FD_NAME, target);
@@ -296,6 +299,7 @@ TEST_F(MainFrameTest, FailedSaveAsKeepsTheProgramOpenAndTheModelItsName) {
   EXPECT_EQ(zv.GERROR, ERROK);
   EXPECT_EQ(zv.PCOND, PMODIFIED);
   EXPECT_EQ(zv.MODELNAME.str(), "MODEL.MOD");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MainFrameTest, CancelKeepsOpenAndNoClosesWithoutSaving) {
@@ -353,7 +357,10 @@ TEST_F(MainFrameTest, ExitCancelledLeavesEverythingAsItWas) {
 
 TEST_F(MainFrameTest, ExitYesOnTheDefaultNameRunsSaveAsThenCloses) {
   modify_model("MODEL.MOD");
-  const std::string target = (std::filesystem::temp_directory_path() / "zv_exit.MOD").string();
+  // A folder of its own: a file left there by anyone else would bring a Replace box.
+  const std::filesystem::path dir = testing::unique_temp_folder("zv_exit_");
+  ASSERT_FALSE(dir.empty());
+  const std::string target = (dir / "zv_exit.MOD").string();
   hp.answer_box(MessageAnswer::YES);
   hp.on_dialog("FILEIO", [&](platform::headless::HeadlessDialog& d) {
     d.type(FD_NAME, target);
@@ -364,6 +371,7 @@ TEST_F(MainFrameTest, ExitYesOnTheDefaultNameRunsSaveAsThenCloses) {
   EXPECT_EQ(main.saved_as, std::vector<std::string>{target});
   EXPECT_FALSE(hp.frame_open());
   EXPECT_EQ(hp.message_boxes().size(), 1u);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MainFrameTest, ExitYesOnTheDefaultNameWithSaveAsCancelledStaysOpen) {

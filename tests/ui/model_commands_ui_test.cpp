@@ -72,7 +72,7 @@ TEST_F(ModelCommandsTest, NewModelTypedByTheUserBecomesActiveWithItsMenus) {
   EXPECT_FALSE(hp.item_enabled(MO_CHANGE));
   define_decay();
   EXPECT_TRUE(messages().empty()) << messages()[0];
-  EXPECT_EQ(hp.pending_dialog_scripts(), 0u);
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
   EXPECT_TRUE(zv.ACTMOD.DEFINED);
   EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
   EXPECT_EQ(zv.PCOND, PMODIFIED);

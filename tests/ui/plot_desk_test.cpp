@@ -36,7 +36,7 @@ class PlotDeskTest : public ::testing::Test {
     zv.SDESCR.TSTEP.DIG = 0.1;
     ASSERT_TRUE(frame.SETUPWINDOW());
   }
-  void TearDown() override { EXPECT_EQ(hp.pending_dialog_scripts(), 0u); }
+  void TearDown() override { EXPECT_EQ(hp.script_faults(), std::vector<std::string>{}); }
 
   // The oscillator x. = v, v. = -x with x and v recorded, run once.
   void run_oscillator() {
@@ -226,6 +226,7 @@ TEST(PlotOfALoadedModel, ModelFileOpenedByNameRunsAndPlots) {
   ASSERT_TRUE(hp.choose_menu(CH_PLOT));
   ASSERT_EQ(hp.plots().windows().size(), 1u);
   EXPECT_EQ(hp.plots().windows().begin()->second.desc.title, "Plot: pred over prey");
+  EXPECT_EQ(hp.script_faults(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../common/test_model.h"
@@ -311,14 +312,25 @@ TEST_F(SimulationCommandTest, ArithmeticErrorIsReportedWithTheName) {
 
 // A loop over p = 1, 2, 3 whose run with p = 2 ends with error 60 after a skip
 // statement: the loop goes on, and only the skipped run's charts may go.
-TEST_F(SimulationCommandTest, SkipStatementLetsTheLoopGoOnAfterAFailedRun) {
-  open_file("loop_skip_no_chart.MOD");
+class SkipStatementTest
+    : public SimulationCommandTest,
+      public ::testing::WithParamInterface<std::pair<const char*, std::vector<std::string>>> {};
+
+TEST_P(SkipStatementTest, LetsTheLoopGoOnAfterAFailedRun) {
+  open_file(GetParam().first);
   hp.choose_menu(SI_GO);
-  EXPECT_EQ(chart_names(), (std::vector<std::string>{"x:0", "f:0", "x:2", "f:2"}));
+  EXPECT_EQ(chart_names(), GetParam().second);
   ASSERT_EQ(hp.message_boxes().size(), 1u);
   EXPECT_THAT(last_box(), HasSubstr("Simulation End\r\rDuration : "));
   EXPECT_EQ(zv.GERROR, ERROK);
 }
+
+INSTANTIATE_TEST_SUITE_P(SkipChartAndSkipNoChart, SkipStatementTest,
+                         ::testing::Values(
+                             std::pair<const char*, std::vector<std::string>>{
+                                 "loop_skip_chart.MOD", {"x:0", "f:0", "x:1", "f:1", "x:2", "f:2"}},
+                             std::pair<const char*, std::vector<std::string>>{
+                                 "loop_skip_no_chart.MOD", {"x:0", "f:0", "x:2", "f:2"}}));
 
 // A repeat statement repeats a run that ended with an error until the user halts.
 TEST_F(SimulationCommandTest, RepeatStatementRepeatsFailedRunsUntilHalt) {
