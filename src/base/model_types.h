@@ -24,7 +24,6 @@ inline constexpr int FSMODNAME = 32;     // model name
 inline constexpr int FNAMELENGTH = 128;  // file name with path
 inline constexpr int MAXCHARTS = 400;    // charts listed at once
 inline constexpr int MAXCHSIZE = 300;    // values per chart block: 0..300
-inline constexpr int MAXDUMPN = 2000;    // values listed by the chart dump
 inline constexpr int MAXDISPVAR = 48;    // value columns of the results table: 0..48
 inline constexpr int MAXLINES = 23;      // lines of the results table: 0..23
 inline constexpr int MAXOLD = 3;         // recent model files: 0..3
@@ -89,7 +88,6 @@ enum WINMODETYPE : std::uint8_t {
   WASFULL = 7
 };
 enum SIMMODETYPE : std::uint8_t { RUNNING = 0, USERSTOP = 1, ABORT = 2, STOPPED = 3, INACTIVE = 4 };
-enum MENUITEMTYPE : std::uint8_t { ISACTIV = 0, NOWACTIV = 1, ISDISABLED = 2, NOWDISABLED = 3 };
 enum ERRLEVELTYPE : std::uint8_t { INFO = 0, SEVERE = 1 };
 enum CHIOMODETYPE : std::uint8_t { CHUNDEF = 0, CHEXCEL = 1, CHTSP = 2, CHASCII = 3, CHMDF = 4 };
 enum IOMODETYPE : std::uint8_t {
@@ -104,7 +102,7 @@ enum IOMODETYPE : std::uint8_t {
 enum PCONDTYPE : std::uint8_t { PUNDEFINED = 0, PMODIFIED = 1 };
 enum LANGUAGETYPE : std::uint8_t { GERMAN = 0, ENGLISH = 1 };
 
-// The operator codes of compiled expressions (CMAL ... CRANGE) are in model/operators.h.
+// The operator codes of compiled expressions (CMAL ... CRANGE) are in base/operators.h.
 
 // ---- Records ------------------------------------------------------------
 

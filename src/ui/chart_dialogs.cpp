@@ -18,10 +18,6 @@ using platform::DialogHandle;
 using platform::DialogTemplate;
 using platform::Notification;
 
-std::string_view by_language(const ZVDATA& zv, std::string_view german, std::string_view english) {
-  return zv.LANGUAGE == GERMAN ? german : english;
-}
-
 bool is_cancel(int id) { return id == platform::IDCANCEL; }
 
 // Every chart's name in chain order, so that a line is the chart's TSEEK position.

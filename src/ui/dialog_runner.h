@@ -21,6 +21,12 @@ platform::MessageAnswer show_box(ZVDATA& zv, platform::Platform& platform, std::
                                  std::string_view caption, platform::MessageIcon icon,
                                  platform::MessageButtons buttons);
 
+// The German or the English of two texts of a dialog, by the session's language.
+inline std::string_view by_language(const ZVDATA& zv, std::string_view german,
+                                    std::string_view english) {
+  return zv.LANGUAGE == GERMAN ? german : english;
+}
+
 // TEXT := the text of control id, cut to 255 characters.
 void READITEM(DGLSTYPE& TEXT, const platform::DialogHandle& dlg, int id);
 

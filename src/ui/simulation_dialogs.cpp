@@ -24,10 +24,6 @@ constexpr int kMaxRecorded = 31;
 // Longest value text of a line of the interrupt list.
 constexpr std::size_t kValueLineMax = 48;
 
-std::string_view by_language(const ZVDATA& zv, std::string_view german, std::string_view english) {
-  return zv.LANGUAGE == GERMAN ? german : english;
-}
-
 // The value fields of the options dialog, in reading order, with their slots.
 struct ValueField {
   int id;

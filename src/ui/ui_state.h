@@ -13,6 +13,10 @@
 
 namespace zv::ui {
 
+// State of a switchable menu item: IS* as shown, NOW* asked for and shown at the
+// next update of the menu.
+enum MENUITEMTYPE : std::uint8_t { ISACTIV = 0, NOWACTIV = 1, ISDISABLED = 2, NOWDISABLED = 3 };
+
 // Target of a double-click in a list window, passed to the frame with "InformChief".
 enum DISPATCHTYPE : std::uint8_t {
   ISFUNCWIN = 0,
