@@ -41,67 +41,30 @@ std::int16_t all_charts(const ChartStore& cs, TPARRAY& sel) {
   return n;
 }
 
-// The formats `run` writes: name, the exporter's format, and whether it needs a
-// file of its own (TSP writes a header file beside its data).
-struct RunFormat {
-  std::string_view name;
-  ExportFormat format;
-  bool needs_file;
-};
-constexpr RunFormat kRunFormats[] = {
-    {"csv", ExportFormat::CSV, false},     {"excel", ExportFormat::EXCEL, false},
-    {"tsp", ExportFormat::TSP_DATA, true}, {"ascii", ExportFormat::ASCII, false},
-    {"mdf", ExportFormat::MDF, false},
-};
-
-// The line of format NAME (the option check admits only these names).
-const RunFormat& run_format(std::string_view name) {
-  for (const RunFormat& f : kRunFormats)
-    if (f.name == name) return f;
-  return kRunFormats[0];
+// The format named NAME (the option check admits only the names of the table).
+const ExportFormat& run_format(std::string_view name) {
+  const ExportFormat* f = export_format_named(name);
+  return f ? *f : export_formats().front();
 }
 
 // The names of the formats, for the option check and its help.
 std::vector<std::string> run_format_names() {
   std::vector<std::string> names;
-  for (const RunFormat& f : kRunFormats) names.emplace_back(f.name);
+  for (const ExportFormat& f : export_formats()) names.emplace_back(f.name);
   return names;
-}
-
-// Writes the selection to the file FILE in format F.
-MSGCODE export_to_file(const RunFormat& f, const ChartExportOptions& opt, const std::string& file,
-                       const TPARRAY& sel, std::int16_t n) {
-  MSGCODE code = ERROK;
-  switch (f.format) {
-    case ExportFormat::CSV:
-      return write_charts_csv_file(file, sel, n);
-    case ExportFormat::EXCEL:
-      CHARTTOFILEEXCEL(opt, code, file, sel, n);
-      break;
-    case ExportFormat::TSP_DATA:
-      CHARTTOFILETSP(opt, code, file, sel, n);
-      break;
-    case ExportFormat::ASCII:
-      CHARTTOFILEASCII(opt, code, file, sel, n);
-      break;
-    case ExportFormat::MDF:
-      CHARTTOFILEMDF(opt, code, file, sel, n);
-      break;
-  }
-  return code;
 }
 
 // Writes the charts as the options ask; returns the export's code.
 MSGCODE write_charts(ZVDATA& zv, const RunCommandOptions& o, std::ostream& out) {
   TPARRAY sel{};
   const std::int16_t n = all_charts(zv.CHARTS, sel);
-  const RunFormat& f = run_format(o.format);
+  const ExportFormat& f = run_format(o.format);
   ChartExportOptions opt = zv.CHARTOPT;
   opt.GCOMMA = o.decimal_comma;
   opt.GVAR = o.names;
-  if (o.out) return export_to_file(f, opt, *o.out, sel, n);
+  if (o.out) return export_charts_to_file(f, opt, *o.out, sel, n);
   StreamSink sink(out);
-  return write_charts(f.format, opt, sink, sel, n);
+  return f.write(opt, sink, sel, n);
 }
 
 // The one-line summary of `check`.
@@ -142,7 +105,7 @@ void print_values(const ZVDATA& zv, std::ostream& out) {
 
 // Loads, runs and writes the charts as `run` does; the exit status.
 int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) {
-  if (run_format(o.format).needs_file && !o.out) {
+  if (run_format(o.format).needs == ExportNeeds::FILE_NAME && !o.out) {
     err << "zorvek run: the " << o.format << " format writes two files and needs --out\n";
     return 2;
   }
@@ -181,7 +144,7 @@ Subcommand add_run_command(CLI::App& program) {
          "--out", [o](const std::string& v) { o->out = v; }, "write the charts to FILE")
       ->type_name("FILE");
   std::string formats;
-  for (const RunFormat& f : kRunFormats)
+  for (const ExportFormat& f : export_formats())
     formats += (formats.empty() ? "" : "|") + std::string(f.name);
   cmd->add_option("--format", o->format, "export format (default csv)")
       ->check(CLI::IsMember(run_format_names()).description(""))

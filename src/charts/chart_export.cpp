@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -143,11 +144,11 @@ struct Selection {
 
 // ---- Output in large blocks ---------------------------------------------------
 
-// A buffer that goes out in large blocks; after a failed block everything
-// further is dropped and failed() stays true.
+// A buffer that goes out to a sink in large blocks; after a failed block
+// everything further is dropped and failed() stays true.
 class BlockOut {
  public:
-  virtual ~BlockOut() = default;
+  explicit BlockOut(ChartSink& SINK) : sink_(SINK) {}
 
   // Room for N more bytes (N at most the buffer size); write, then advance().
   char* room(std::size_t N) {
@@ -167,25 +168,23 @@ class BlockOut {
   void line_end() { put("\r\n"); }
   // Sends what is buffered; false once anything failed.
   bool flush() {
-    if (pos_ > 0 && !failed_ && !write_out(buf_.data(), pos_)) failed_ = true;
+    if (pos_ > 0 && !failed_ && !sink_.write(buf_.data(), pos_)) failed_ = true;
     pos_ = 0;
     return !failed_;
   }
   bool failed() const { return failed_; }
 
- protected:
-  virtual bool write_out(const char* P, std::size_t N) = 0;
-
  private:
+  ChartSink& sink_;
   std::array<char, 1 << 16> buf_;
   std::size_t pos_ = 0;
   bool failed_ = false;
 };
 
-// An export file written unbuffered by the C library: our blocks go straight out.
-class FileOut : public BlockOut {
+// An export file written unbuffered by the C library: the blocks go straight out.
+class FileSink final : public ChartSink {
  public:
-  ~FileOut() override {
+  ~FileSink() override {
     if (f_) std::fclose(f_);
   }
   // Creates (or replaces) the file NAME; false when it cannot be created.
@@ -194,33 +193,16 @@ class FileOut : public BlockOut {
     if (f_) std::setvbuf(f_, nullptr, _IONBF, 0);
     return f_ != nullptr;
   }
-  // Flushes and closes: ERROK, or FAILWRITE when a block failed, or FAILCLOSE
-  // when the close itself failed.
-  MSGCODE close(MSGCODE FAILWRITE, MSGCODE FAILCLOSE) {
-    const bool written = flush();
+  bool write(const char* P, std::size_t N) override { return std::fwrite(P, 1, N, f_) == N; }
+  // Closes the file; false when closing failed.
+  bool close() {
     const bool closed = std::fclose(f_) == 0;
     f_ = nullptr;
-    if (!written) return FAILWRITE;
-    return closed ? ERROK : FAILCLOSE;
+    return closed;
   }
-
- protected:
-  bool write_out(const char* P, std::size_t N) override { return std::fwrite(P, 1, N, f_) == N; }
 
  private:
   std::FILE* f_ = nullptr;
-};
-
-// Output into a sink.
-class SinkOut : public BlockOut {
- public:
-  explicit SinkOut(ChartSink& SINK) : sink_(SINK) {}
-
- protected:
-  bool write_out(const char* P, std::size_t N) override { return sink_.write(P, N); }
-
- private:
-  ChartSink& sink_;
 };
 
 // ---- Pieces of the formats ----------------------------------------------------
@@ -268,22 +250,21 @@ std::string count_field(std::int32_t N) {
 }
 
 // The TSP header file: counts, then every NAME in capitals.
-MSGCODE tsp_header(const Selection& SEL, const std::string& NAME) {
-  FileOut f;
-  if (!f.open(NAME)) return CHAOPENERROR;
-  f.put("1," + count_field(SEL.n) + "," + count_field(SEL.rows) + ",2,1,1,0,0,1,\"##### \",0");
-  f.line_end();
-  f.put("1," + count_field(SEL.rows));
-  f.line_end();
+bool tsp_header(BlockOut& OUT, const ChartExportOptions&, const Selection& SEL) {
+  OUT.put("1," + count_field(SEL.n) + "," + count_field(SEL.rows) + ",2,1,1,0,0,1,\"##### \",0");
+  OUT.line_end();
+  OUT.put("1," + count_field(SEL.rows));
+  OUT.line_end();
   for (int j = 0; j < SEL.n; ++j) {
-    f.put(UPSTRING(SEL.t[j]->NAME.view()).view());
-    f.line_end();
+    OUT.put(UPSTRING(SEL.t[j]->NAME.view()).view());
+    OUT.line_end();
   }
-  return f.close(CHAHEADERFILE, CHAHEADERFILE);
+  return !OUT.failed();
 }
 
-// The TSP data file: each chart's M + 1 values, one per line, "NA" when missing.
-bool tsp_data(BlockOut& OUT, const Selection& SEL) {
+// The TSP data file: each chart's M + 1 values, one per line, "NA" when missing;
+// TSP reads "." only.
+bool tsp_data(BlockOut& OUT, const ChartExportOptions&, const Selection& SEL) {
   for (int j = 0; j < SEL.n; ++j) {
     BlockCursor cur = BlockCursor::values(*SEL.t[j]);
     for (std::int32_t i = 0; i < SEL.rows; ++i) {
@@ -368,8 +349,8 @@ struct RunClocks {
   }
 };
 
-// The whole CSV table into OUT; false when writing failed.
-bool csv_table(BlockOut& OUT, const Selection& SEL) {
+// The whole CSV table into OUT (numbers always with "."); false when writing failed.
+bool csv_table(BlockOut& OUT, const ChartExportOptions&, const Selection& SEL) {
   OUT.put("time");
   for (int j = 0; j < SEL.n; ++j) {
     OUT.put(',');
@@ -422,8 +403,8 @@ bool ascii_body(BlockOut& OUT, const ChartExportOptions& OPT, const Selection& S
   return table_rows(OUT, SEL, OPT.GCOMMA, "****", OPT.GVALDELIM);
 }
 
-// The record file: its head, then every chart.
-bool mdf_body(BlockOut& OUT, const Selection& SEL) {
+// The record file: its head, then every chart, always with ".".
+bool mdf_body(BlockOut& OUT, const ChartExportOptions&, const Selection& SEL) {
   std::string head = "ZORVEK1.6 /A/L/C=" + count_field(SEL.n) + "/D=09";
   head.resize(std::max<std::size_t>(head.size(), 32), ' ');
   OUT.put(head);
@@ -432,33 +413,71 @@ bool mdf_body(BlockOut& OUT, const Selection& SEL) {
   return true;
 }
 
-// The body of FORMAT into OUT; false when writing failed.
-bool format_body(ExportFormat FORMAT, BlockOut& OUT, const ChartExportOptions& OPT,
-                 const Selection& SEL) {
-  switch (FORMAT) {
-    case ExportFormat::CSV:
-      return csv_table(OUT, SEL);
-    case ExportFormat::EXCEL:
-      return excel_body(OUT, OPT, SEL);
-    case ExportFormat::TSP_DATA:
-      return tsp_data(OUT, SEL);
-    case ExportFormat::ASCII:
-      return ascii_body(OUT, OPT, SEL);
-    case ExportFormat::MDF:
-      return mdf_body(OUT, SEL);
-  }
-  return false;
+// A format's body as a writer into a sink.
+template <bool (*BODY)(BlockOut&, const ChartExportOptions&, const Selection&)>
+MSGCODE writer(const ChartExportOptions& OPT, ChartSink& SINK, const TPARRAY& CTAB,
+               std::int16_t HOWMUCH) {
+  const Selection sel(CTAB, HOWMUCH);
+  BlockOut out(SINK);
+  return BODY(out, OPT, sel) && out.flush() ? ERROK : CHANOSPACE;
 }
 
-// Writes FORMAT into the file FNAME, which every exported chart remembers; the
-// code of the failure, or ERROK.
-MSGCODE format_to_file(ExportFormat FORMAT, const ChartExportOptions& OPT, std::string_view FNAME,
-                       const Selection& SEL) {
-  FileOut f;
-  if (!f.open(FNAME)) return CHAOPENERROR;
-  SEL.remember(FNAME);
-  if (!format_body(FORMAT, f, OPT, SEL)) return CHANOSPACE;
-  return f.close(CHANOSPACE, CHANOTCLOSED);
+// Every format, in the order of `zorvek run --format`'s help. A new format is one
+// line here and its body above.
+constexpr ExportFormat kExportFormats[] = {
+    {"csv", CHUNDEF, "", ExportNeeds::SINK, writer<csv_table>, nullptr},
+    {"excel", CHEXCEL, "*.xls", ExportNeeds::SINK, writer<excel_body>, nullptr},
+    {"tsp", CHTSP, "*.h", ExportNeeds::FILE_NAME, writer<tsp_data>, writer<tsp_header>},
+    {"ascii", CHASCII, "*.txt", ExportNeeds::SINK, writer<ascii_body>, nullptr},
+    {"mdf", CHMDF, "*.mdf", ExportNeeds::SINK, writer<mdf_body>, nullptr},
+};
+
+// Names and dialog choices are unique, and a header is written exactly by the
+// formats that need a file name.
+constexpr bool table_is_sound() {
+  for (std::size_t i = 0; i < std::size(kExportFormats); ++i) {
+    const ExportFormat& f = kExportFormats[i];
+    if (!f.write || (f.needs == ExportNeeds::FILE_NAME) != (f.header != nullptr)) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (kExportFormats[j].name == f.name) return false;
+      if (f.mode != CHUNDEF && kExportFormats[j].mode == f.mode) return false;
+    }
+  }
+  return true;
+}
+static_assert(table_is_sound());
+
+// Writes with WRITE into the file NAME; with REMEMBER every exported chart
+// remembers NAME once the file is open. ERROK, CHAOPENERROR when the file cannot
+// be created, else FAILWRITE when writing failed or FAILCLOSE when closing did.
+MSGCODE write_file(ChartWriter WRITE, const ChartExportOptions& OPT, std::string_view NAME,
+                   const TPARRAY& CTAB, std::int16_t HOWMUCH, bool REMEMBER, MSGCODE FAILWRITE,
+                   MSGCODE FAILCLOSE) {
+  FileSink f;
+  if (!f.open(NAME)) return CHAOPENERROR;
+  if (REMEMBER) Selection(CTAB, HOWMUCH).remember(NAME);
+  if (WRITE(OPT, f, CTAB, HOWMUCH) != ERROK) return FAILWRITE;
+  return f.close() ? ERROK : FAILCLOSE;
+}
+
+// A FILE_NAME format: the header to the name without extension + ".H", then the
+// data to the name without extension, which the charts remember once the header
+// file was created.
+MSGCODE export_file_pair(const ExportFormat& F, const ChartExportOptions& OPT,
+                         std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const std::string base(tsp_base_name(FNAME));
+  const MSGCODE code =
+      write_file(F.header, OPT, base + ".H", CTAB, HOWMUCH, false, CHAHEADERFILE, CHAHEADERFILE);
+  if (code == ERROK || code == CHAHEADERFILE) Selection(CTAB, HOWMUCH).remember(base);
+  if (code != ERROK) return code;
+  return write_file(F.write, OPT, base, CTAB, HOWMUCH, true, CHANOSPACE, CHANOTCLOSED);
+}
+
+// The exporter of the save dialog's choice MODE: GERROR set on failure only.
+void export_as(CHIOMODETYPE MODE, const ChartExportOptions& OPT, MSGCODE& GERROR,
+               std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  const MSGCODE code = export_charts_to_file(*export_format_of(MODE), OPT, FNAME, CTAB, HOWMUCH);
+  if (code != ERROK) GERROR = code;
 }
 
 }  // namespace
@@ -466,21 +485,6 @@ MSGCODE format_to_file(ExportFormat FORMAT, const ChartExportOptions& OPT, std::
 void set_delim_comma(ChartExportOptions& OPT, bool ON) {
   OPT.GDELIMCOMMA = ON;
   OPT.GVALDELIM = ON ? ',' : '\t';
-}
-
-std::string_view chart_file_pattern(CHIOMODETYPE MODE) {
-  switch (MODE) {
-    case CHEXCEL:
-      return "*.xls";
-    case CHTSP:
-      return "*.h";
-    case CHASCII:
-      return "*.txt";
-    case CHMDF:
-      return "*.mdf";
-    default:
-      return {};
-  }
 }
 
 std::size_t export_number(char* OUT, double V, bool COMMA) {
@@ -507,12 +511,6 @@ std::size_t clipboard_number(char* OUT, double V, bool COMMA) {
   return n;
 }
 
-void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
-                      const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const MSGCODE code = format_to_file(ExportFormat::EXCEL, OPT, FNAME, Selection(CTAB, HOWMUCH));
-  if (code != ERROK) GERROR = code;
-}
-
 std::string_view tsp_base_name(std::string_view FNAME) {
   const std::size_t slash = FNAME.find_last_of("/\\");
   const std::size_t from = slash == std::string_view::npos ? 0 : slash + 1;
@@ -521,41 +519,45 @@ std::string_view tsp_base_name(std::string_view FNAME) {
   return FNAME.substr(0, dot);
 }
 
+std::span<const ExportFormat> export_formats() { return kExportFormats; }
+
+const ExportFormat* export_format_named(std::string_view NAME) {
+  for (const ExportFormat& f : kExportFormats)
+    if (f.name == NAME) return &f;
+  return nullptr;
+}
+
+const ExportFormat* export_format_of(CHIOMODETYPE MODE) {
+  if (MODE == CHUNDEF) return nullptr;
+  for (const ExportFormat& f : kExportFormats)
+    if (f.mode == MODE) return &f;
+  return nullptr;
+}
+
+MSGCODE export_charts_to_file(const ExportFormat& F, const ChartExportOptions& OPT,
+                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  if (F.needs == ExportNeeds::FILE_NAME) return export_file_pair(F, OPT, FNAME, CTAB, HOWMUCH);
+  return write_file(F.write, OPT, FNAME, CTAB, HOWMUCH, true, CHANOSPACE, CHANOTCLOSED);
+}
+
+void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
+                      const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+  export_as(CHEXCEL, OPT, GERROR, FNAME, CTAB, HOWMUCH);
+}
+
 void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  // TSP reads "." only and always gets every name.
-  const Selection sel(CTAB, HOWMUCH);
-  const std::string base(tsp_base_name(FNAME));
-  MSGCODE code = tsp_header(sel, base + ".H");
-  if (code == ERROK || code == CHAHEADERFILE) sel.remember(base);
-  if (code != ERROK) {
-    GERROR = code;
-    return;
-  }
-  FileOut f;
-  if (!f.open(base)) {
-    GERROR = CHAOPENERROR;
-    return;
-  }
-  if (!format_body(ExportFormat::TSP_DATA, f, OPT, sel)) {
-    GERROR = CHANOSPACE;
-    return;
-  }
-  code = f.close(CHANOSPACE, CHANOTCLOSED);
-  if (code != ERROK) GERROR = code;
+  export_as(CHTSP, OPT, GERROR, FNAME, CTAB, HOWMUCH);
 }
 
 void CHARTTOFILEASCII(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                       const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const MSGCODE code = format_to_file(ExportFormat::ASCII, OPT, FNAME, Selection(CTAB, HOWMUCH));
-  if (code != ERROK) GERROR = code;
+  export_as(CHASCII, OPT, GERROR, FNAME, CTAB, HOWMUCH);
 }
 
 void CHARTTOFILEMDF(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  // The record file always uses "."
-  const MSGCODE code = format_to_file(ExportFormat::MDF, OPT, FNAME, Selection(CTAB, HOWMUCH));
-  if (code != ERROK) GERROR = code;
+  export_as(CHMDF, OPT, GERROR, FNAME, CTAB, HOWMUCH);
 }
 
 bool StreamSink::write(const char* P, std::size_t N) {
@@ -563,20 +565,14 @@ bool StreamSink::write(const char* P, std::size_t N) {
   return static_cast<bool>(out_);
 }
 
-MSGCODE write_charts(ExportFormat FORMAT, const ChartExportOptions& OPT, ChartSink& SINK,
-                     const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  const Selection sel(CTAB, HOWMUCH);
-  SinkOut out(SINK);
-  return format_body(FORMAT, out, OPT, sel) && out.flush() ? ERROK : CHANOSPACE;
-}
-
 MSGCODE write_charts_csv(std::ostream& OUT, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
   StreamSink sink(OUT);
-  return write_charts(ExportFormat::CSV, ChartExportOptions{}, sink, CTAB, HOWMUCH);
+  return export_format_named("csv")->write(ChartExportOptions{}, sink, CTAB, HOWMUCH);
 }
 
 MSGCODE write_charts_csv_file(std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  return format_to_file(ExportFormat::CSV, ChartExportOptions{}, FNAME, Selection(CTAB, HOWMUCH));
+  return export_charts_to_file(*export_format_named("csv"), ChartExportOptions{}, FNAME, CTAB,
+                               HOWMUCH);
 }
 
 }  // namespace zv

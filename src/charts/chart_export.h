@@ -1,12 +1,14 @@
 // Chart export files: a selection of charts written as a spreadsheet table
 // ("Excel"), a header-plus-data pair ("TSP"), a delimited table ("ASCII"), a
 // one-line record file ("MDF"), and a CSV table with the run's time axis for
-// the batch front end.
+// the batch front end. One table lists the formats; the batch front end and the
+// desktop take their names, dialog choices and writers from it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string_view>
 
 #include "base/message_codes.h"
@@ -27,9 +29,6 @@ struct ChartExportOptions {
 // Switches the comma separator and with it GVALDELIM.
 void set_delim_comma(ChartExportOptions& OPT, bool ON);
 
-// The file pattern the save dialog proposes for a format ("*.xls" ...); empty for CHUNDEF.
-std::string_view chart_file_pattern(CHIOMODETYPE MODE);
-
 // Longest text of a value in the export or clipboard number form.
 inline constexpr std::size_t EXPORTNUMBERMAX = 23;
 
@@ -41,10 +40,9 @@ std::size_t export_number(char* OUT, double V, bool COMMA);
 // form without trailing zeros and 0 as "0.0". Returns the length.
 std::size_t clipboard_number(char* OUT, double V, bool COMMA);
 
-// The four exporters. Each writes the selection CTAB[0..HOWMUCH-1] (nil entries
-// passed over) into FNAME, sets FNAME of every exported chart, and reports a
-// failure only by setting GERROR (CHAOPENERROR, CHANOSPACE, CHANOTCLOSED,
-// CHAHEADERFILE).
+// The four exporters of the save dialog's choices. Each writes the selection
+// CTAB[0..HOWMUCH-1] (nil entries passed over) into FNAME as export_charts_to_file
+// does with its format, and reports a failure only by setting GERROR.
 void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
                       const TPARRAY& CTAB, std::int16_t HOWMUCH);
 void CHARTTOFILETSP(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,
@@ -72,14 +70,42 @@ class StreamSink : public ChartSink {
   std::ostream& out_;
 };
 
-// The export formats that write one stream of bytes. TSP writes its data part
-// only (its header goes to a file of its own).
-enum class ExportFormat : std::uint8_t { CSV, EXCEL, TSP_DATA, ASCII, MDF };
+// Writes the selection CTAB[0..HOWMUCH-1] (nil entries passed over) in one format
+// into SINK, exactly as the format's files hold it: ERROK, or CHANOSPACE when the
+// sink fails.
+using ChartWriter = MSGCODE (*)(const ChartExportOptions& OPT, ChartSink& SINK, const TPARRAY& CTAB,
+                                std::int16_t HOWMUCH);
 
-// Writes the selection CTAB[0..HOWMUCH-1] in FORMAT into SINK, exactly as the
-// exporters write their files; ERROK, or CHANOSPACE when the sink fails.
-MSGCODE write_charts(ExportFormat FORMAT, const ChartExportOptions& OPT, ChartSink& SINK,
-                     const TPARRAY& CTAB, std::int16_t HOWMUCH);
+// What a format's writer must be given besides the charts.
+enum class ExportNeeds : std::uint8_t {
+  SINK,       // any output: a file, a stream, a buffer
+  FILE_NAME,  // a file name: the data goes to it without its extension, a header
+              // file beside it (TSP)
+};
+
+// One export format: all that the batch front end and the desktop need to offer
+// it and to write it.
+struct ExportFormat {
+  std::string_view name;     // the word of `zorvek run --format`
+  CHIOMODETYPE mode;         // the save dialog's choice; CHUNDEF when it is not offered there
+  std::string_view pattern;  // the file pattern the save dialog proposes
+  ExportNeeds needs;
+  ChartWriter write;   // the format (FILE_NAME: its data file) into a sink
+  ChartWriter header;  // FILE_NAME: the header file; null otherwise
+};
+
+// Every export format, in the order `zorvek run --help` lists them.
+std::span<const ExportFormat> export_formats();
+// The format called NAME, or null.
+const ExportFormat* export_format_named(std::string_view NAME);
+// The format the save dialog's choice MODE stands for, or null (for CHUNDEF).
+const ExportFormat* export_format_of(CHIOMODETYPE MODE);
+
+// Writes the selection in format F into the file FNAME (a FILE_NAME format: its
+// data and header files), which every exported chart remembers. ERROK, or the
+// failure: CHAOPENERROR, CHANOSPACE, CHANOTCLOSED, CHAHEADERFILE.
+MSGCODE export_charts_to_file(const ExportFormat& F, const ChartExportOptions& OPT,
+                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH);
 
 // The name TSP writes its data to: FNAME without the extension of its last path
 // component ("RUN1.DAT" -> "RUN1"); the header goes to this name + ".H".

@@ -18,23 +18,11 @@ namespace {
 
 // Writes the selection in the chosen format; GERROR tells how it went.
 void export_charts(ZVDATA& zv, const std::string& path) {
+  const ExportFormat* format = export_format_of(zv.CHARTOPT.CHARTIOMODE);
+  if (!format) return;
   const ChartStore& cs = zv.CHARTS;
-  switch (zv.CHARTOPT.CHARTIOMODE) {
-    case CHEXCEL:
-      CHARTTOFILEEXCEL(zv.CHARTOPT, zv.GERROR, path, cs.GTPARRAY, cs.GHOWMUCH);
-      break;
-    case CHTSP:
-      CHARTTOFILETSP(zv.CHARTOPT, zv.GERROR, path, cs.GTPARRAY, cs.GHOWMUCH);
-      break;
-    case CHASCII:
-      CHARTTOFILEASCII(zv.CHARTOPT, zv.GERROR, path, cs.GTPARRAY, cs.GHOWMUCH);
-      break;
-    case CHMDF:
-      CHARTTOFILEMDF(zv.CHARTOPT, zv.GERROR, path, cs.GTPARRAY, cs.GHOWMUCH);
-      break;
-    case CHUNDEF:
-      break;
-  }
+  const MSGCODE code = export_charts_to_file(*format, zv.CHARTOPT, path, cs.GTPARRAY, cs.GHOWMUCH);
+  if (code != ERROK) zv.GERROR = code;
 }
 
 // The clipboard text of `count` charts from GTPARRAY; GERROR 104 when it cannot be had.
@@ -63,8 +51,9 @@ void TMAIN::CCHSAVE() {
     return;
   }
   if (!DOSAVECHARTS(zv_, platform_)) return;
+  const ExportFormat* format = export_format_of(zv_.CHARTOPT.CHARTIOMODE);
   const std::optional<std::string> chosen =
-      DOMODIO(zv_, platform_, chart_file_pattern(zv_.CHARTOPT.CHARTIOMODE), CHARTSAVE);
+      DOMODIO(zv_, platform_, format ? format->pattern : std::string_view(), CHARTSAVE);
   if (!chosen) return;
   const std::string& path = *chosen;
   platform_.set_cursor(platform::CursorShape::HOURGLASS);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "charts/chart_export.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
 #include "ui/dialog_runner.h"
@@ -103,6 +104,7 @@ class ClpCharts final : public platform::DialogProcedure {
   ZVDATA& zv_;
 };
 
+// The box of the save dialog that stands for a format's choice; -1 for none.
 int format_box(CHIOMODETYPE mode) {
   switch (mode) {
     case CHEXCEL:
@@ -132,8 +134,8 @@ class SaveCharts final : public platform::DialogProcedure {
   }
   void command(DialogHandle& dlg, int id, Notification what) override {
     if (what != Notification::CLICKED || toggle_switch(zv_, dlg, id)) return;
-    for (CHIOMODETYPE m : {CHEXCEL, CHTSP, CHASCII, CHMDF})
-      if (id == format_box(m)) UPDATESELECTORS(dlg, m);
+    for (const ExportFormat& f : export_formats())
+      if (f.mode != CHUNDEF && id == format_box(f.mode)) UPDATESELECTORS(dlg, f.mode);
     if (id == SAV_OK || id == platform::IDOK) take_selection(zv_, dlg);
     if (id == SAV_CANCEL || is_cancel(id)) dlg.end(1);
   }

@@ -201,16 +201,18 @@ class StringSink : public ChartSink {
 
 TEST_F(ChartExportTest, EveryFormatWritesToASinkWhatItsFileHolds) {
   const struct {
-    ExportFormat format;
+    const char* format;
     const char* golden_name;
-  } cases[] = {{ExportFormat::EXCEL, "two_charts.xls"},
-               {ExportFormat::ASCII, "two_charts.txt"},
-               {ExportFormat::MDF, "two_charts.mdf"},
-               {ExportFormat::TSP_DATA, "two_charts"}};
+  } cases[] = {{"excel", "two_charts.xls"},
+               {"ascii", "two_charts.txt"},
+               {"mdf", "two_charts.mdf"},
+               {"tsp", "two_charts"}};
   const std::string before = a->FNAME.str();
   for (const auto& k : cases) {
+    const ExportFormat* f = export_format_named(k.format);
+    ASSERT_NE(f, nullptr) << k.format;
     StringSink sink;
-    EXPECT_EQ(write_charts(k.format, opt, sink, sel, 2), ERROK) << k.golden_name;
+    EXPECT_EQ(f->write(opt, sink, sel, 2), ERROK) << k.golden_name;
     EXPECT_EQ(sink.bytes, golden(k.golden_name)) << k.golden_name;
   }
   // A sink is no file: the charts keep the file they were exported to before.
@@ -219,7 +221,45 @@ TEST_F(ChartExportTest, EveryFormatWritesToASinkWhatItsFileHolds) {
 
 TEST_F(ChartExportTest, ASinkThatFailsIsReportedAsNoSpace) {
   StringSink sink(10);
-  EXPECT_EQ(write_charts(ExportFormat::EXCEL, opt, sink, sel, 2), CHANOSPACE);
+  EXPECT_EQ(export_format_named("excel")->write(opt, sink, sel, 2), CHANOSPACE);
+}
+
+// The desktop finds a format by its dialog choice, the batch front end by its
+// name; both reach the same line, and each line's file is what its writer gives
+// a sink (a FILE_NAME format: its data file, with the header beside it).
+TEST_F(ChartExportTest, TheFormatTableServesDialogAndCommandLineAlike) {
+  const struct {
+    CHIOMODETYPE mode;
+    const char* name;
+    const char* pattern;
+  } cases[] = {{CHEXCEL, "excel", "*.xls"},
+               {CHTSP, "tsp", "*.h"},
+               {CHASCII, "ascii", "*.txt"},
+               {CHMDF, "mdf", "*.mdf"}};
+  for (const auto& k : cases) {
+    const ExportFormat* f = export_format_of(k.mode);
+    ASSERT_NE(f, nullptr) << k.name;
+    EXPECT_EQ(f, export_format_named(k.name));
+    EXPECT_EQ(f->pattern, k.pattern);
+  }
+  EXPECT_EQ(export_format_of(CHUNDEF), nullptr);
+  EXPECT_EQ(export_format_named("pdf"), nullptr);
+
+  for (const ExportFormat& f : export_formats()) {
+    const std::string name(f.name);
+    const std::string file = dir.file("t." + name);
+    ASSERT_EQ(export_charts_to_file(f, opt, file, sel, 2), ERROK) << name;
+    const std::string data = f.needs == ExportNeeds::FILE_NAME ? dir.file("t") : file;
+    EXPECT_EQ(a->FNAME.str(), data) << name;
+    StringSink sink;
+    ASSERT_EQ(f.write(opt, sink, sel, 2), ERROK) << name;
+    EXPECT_EQ(read_bytes(data), sink.bytes) << name;
+    if (f.needs == ExportNeeds::FILE_NAME) {
+      StringSink header;
+      ASSERT_EQ(f.header(opt, header, sel, 2), ERROK) << name;
+      EXPECT_EQ(read_bytes(dir.file("t.H")), header.bytes) << name;
+    }
+  }
 }
 
 TEST(TspBaseName, ExtensionOfTheLastComponentOnly) {
