@@ -36,4 +36,14 @@ class BatchHost : public Host {
   std::ostream& err_;
 };
 
+// The session of a batch command: the state, whose messages its own host prints
+// on err. Every command that loads a model starts from one.
+struct BatchSession {
+  explicit BatchSession(std::ostream& err) : host(err) { zv.HOST = &host; }
+  BatchSession(const BatchSession&) = delete;
+  BatchSession& operator=(const BatchSession&) = delete;
+  ZVDATA zv;
+  BatchHost host;
+};
+
 }  // namespace zv::cli

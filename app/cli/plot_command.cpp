@@ -121,9 +121,8 @@ int plot_model(PlotCommandOptions& o, std::ostream& err) {
   platform::ImageFormat format = platform::ImageFormat::PNG;
   int width = 0, height = 0;
   if (const int status = picture_of(o, format, width, height, err); status != 0) return status;
-  ZVDATA zv;
-  BatchHost host(err);
-  zv.HOST = &host;
+  BatchSession session(err);
+  ZVDATA& zv = session.zv;
   o.run.command = "plot";
   if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
   if (const int status = check_names(zv, o, err); status != 0) return status;

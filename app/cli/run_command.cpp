@@ -109,9 +109,8 @@ int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) 
     err << "zorvek run: the " << o.format << " format writes two files and needs --out\n";
     return 2;
   }
-  ZVDATA zv;
-  BatchHost host(err);
-  zv.HOST = &host;
+  BatchSession session(err);
+  ZVDATA& zv = session.zv;
   if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
 
   const int status = run_prepared_model(zv, o.run, err);
@@ -122,16 +121,6 @@ int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) 
   }
   return status;
 }
-
-// A fresh batch session whose messages go to err.
-struct BatchSession {
-  explicit BatchSession(std::ostream& err) : host(err) {
-    zv.HOST = &host;
-    INITSIMDESCR(zv.SDESCR);
-  }
-  ZVDATA zv;
-  BatchHost host;
-};
 
 }  // namespace
 
@@ -157,17 +146,18 @@ Subcommand add_run_command(CLI::App& program) {
 
 Subcommand add_check_command(CLI::App& program) {
   struct CheckOptions {
-    std::string model;
+    RunSettings run;  // the model only: check takes no run options
     bool values = false;
   };
   auto o = std::make_shared<CheckOptions>();
   CLI::App* cmd = program.add_subcommand("check", "load and check a model, print a summary");
-  cmd->add_option("MODEL", o->model, "the model file")->required()->type_name("MODEL.MOD");
+  o->run.command = "check";
+  cmd->add_option("MODEL", o->run.model, "the model file")->required()->type_name("MODEL.MOD");
   cmd->add_flag("--values", o->values,
                 "list every variable with its kind and start value, in the file's order");
   return {cmd, [o](std::ostream& out, std::ostream& err) {
             BatchSession s(err);
-            if (!load_batch_model(s.zv, o->model, err) || s.zv.GNOSIMUL) return 1;
+            if (!load_batch_model(s.zv, o->run, err) || s.zv.GNOSIMUL) return 1;
             out << summary(s.zv) << "\n";
             if (o->values) print_values(s.zv, out);
             return 0;
@@ -176,15 +166,17 @@ Subcommand add_check_command(CLI::App& program) {
 
 Subcommand add_report_command(CLI::App& program) {
   struct ReportOptions {
-    std::string model, report;
+    RunSettings run;  // the model only: report takes no run options
+    std::string report;
   };
   auto o = std::make_shared<ReportOptions>();
   CLI::App* cmd = program.add_subcommand("report", "write the model report");
-  cmd->add_option("MODEL", o->model, "the model file")->required()->type_name("MODEL.MOD");
+  o->run.command = "report";
+  cmd->add_option("MODEL", o->run.model, "the model file")->required()->type_name("MODEL.MOD");
   cmd->add_option("OUT", o->report, "the report file")->required()->type_name("OUT.DOC");
   return {cmd, [o](std::ostream&, std::ostream& err) {
             BatchSession s(err);
-            if (!load_batch_model(s.zv, o->model, err)) return 1;
+            if (!load_batch_model(s.zv, o->run, err)) return 1;
             WRITEMODEL(s.zv, o->report);
             if (s.zv.GERROR != ERROK) {
               print_message(err, s.zv, s.zv.GERROR, "", SEVERE);

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text_encoding.h"
 #include "cli/batch_host.h"
+#include "commands/batch_session.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
 #include "commands/run_options.h"
@@ -134,15 +135,13 @@ int apply_run_options(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
 }
 
 int prepare_batch_run(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
-  INITSIMDESCR(zv.SDESCR);
-  apply_session_switches(zv, s);
-  if (!load_batch_model(zv, s.model, err)) return 2;
+  if (!load_batch_model(zv, s, err)) return 2;
   if (zv.GNOSIMUL) return 2;  // its policy message is already out: no simulation is offered
   return apply_run_options(zv, s, err);
 }
 
-bool load_batch_model(ZVDATA& zv, const std::string& path, std::ostream& err) {
-  const LoadOutcome lo = load_model_command(zv, path);
+bool load_batch_model(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
+  const LoadOutcome lo = open_batch_session(zv, s, s.model);
   if (lo.code != ERROK) print_message(err, zv, lo.code, lo.addinfo.view(), lo.level);
   return lo.loaded;
 }

@@ -22,8 +22,10 @@ void add_run_options(CLI::App& cmd, RunSettings& s);
 // 0, or 2 with the message naming the option or the value on err.
 int apply_run_options(ZVDATA& zv, const RunSettings& s, std::ostream& err);
 
-// Loads PATH as the Load command does; prints a refusal on err and returns false.
-bool load_batch_model(ZVDATA& zv, const std::string& path, std::ostream& err);
+// Starts the batch session in ZV (whose HOST is set) with the switches of S and
+// the model S.model (open_batch_session); prints the load's message on err.
+// False when the model was not loaded.
+bool load_batch_model(ZVDATA& zv, const RunSettings& s, std::ostream& err);
 
 // Sets up a batch session for S.model in ZV (whose HOST is set): switches, load,
 // run options. 0 when the model is ready to run, else the exit status (2) with

@@ -11,6 +11,7 @@
 #include "base/numbers.h"
 #include "base/text_encoding.h"
 #include "charts/chart_store.h"
+#include "commands/batch_session.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
 #include "commands/run_options.h"
@@ -38,9 +39,7 @@ bool write_all(int fd, std::string_view text) {
 // loaded (a damaged window line) goes to NOTE.
 std::string prepare(ZVDATA& zv, const ModelText& model, const RunSettings& s, std::string& note,
                     MSGCODE& code) {
-  INITSIMDESCR(zv.SDESCR);
-  apply_session_switches(zv, s);
-  const LoadOutcome lo = load_model_command(zv, model.ok() ? model.path() : "");
+  const LoadOutcome lo = open_batch_session(zv, s, model.ok() ? model.path() : "");
   std::string text;
   if (lo.code != ERROK)
     text = message_terminal_text(zv, lo.code, lo.addinfo.view(), lo.level) + "\n";
