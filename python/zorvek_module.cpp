@@ -44,6 +44,7 @@ RunSettings settings_of(const py::dict& d) {
   s.relative_error = d["relative_error"].cast<bool>();
   s.classic_integration = d["classic_integration"].cast<bool>();
   s.classic_end_time = d["classic_end_time"].cast<bool>();
+  s.classic_loop_end = d["classic_loop_end"].cast<bool>();
   s.max_runs = d["max_runs"].cast<int>();
   return s;
 }

@@ -98,6 +98,10 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
                "the last step may end past the end time,\n"
                "as older results were made")
       ->group(kRunGroup);
+  cmd.add_flag("--classic-loop-end", s.classic_loop_end,
+               "a parameter loop ends where the sum of its steps\n"
+               "rounds past its end value, as older results were made")
+      ->group(kRunGroup);
   cmd.add_flag_callback(
          "--no-machine-code", [&s] { s.machine_code = false; },
          "formulas interpreted, not compiled for the run\n"

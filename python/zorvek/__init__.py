@@ -31,6 +31,7 @@ _SWITCHES = {
     "range_check": True,
     "relative_error": True,
     "classic_end_time": False,
+    "classic_loop_end": False,
     "max_runs": 1000,
     "language": "en",
 }

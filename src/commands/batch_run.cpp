@@ -78,11 +78,12 @@ std::string check_axis(ZVDATA& zv, const RunSettings& s, const SweepAxis& a, std
 }
 
 // The values of the model's parameter loop, summed up as the Start command does.
-std::vector<double> loop_values(const LOOPDESCR& loop, std::int64_t max_runs, bool& cut) {
+std::vector<double> loop_values(const LOOPDESCR& loop, bool classic, std::int64_t max_runs,
+                                bool& cut) {
   std::vector<double> v;
   DIGDOUBLE act = loop.LSTART;
   cut = false;
-  while (act.DIG <= loop.LEND.DIG) {
+  while (loop_takes(loop, classic, act.DIG)) {
     if (max_runs > 0 && static_cast<std::int64_t>(v.size()) >= max_runs) {
       cut = true;
       break;
@@ -247,7 +248,7 @@ PlanOutcome plan_sweep(const ModelText& model, const SweepRequest& req) {
     p.loop_axis = true;
     p.point_names.push_back(latin1_to_utf8(zv.ACTMOD.VDESCR[ref].NAME.view()));
     p.point_vars.push_back(ref);
-    p.axes.push_back(loop_values(zv.LDESCR, req.settings.max_runs, p.loop_cut));
+    p.axes.push_back(loop_values(zv.LDESCR, zv.GCLASSICLOOP, req.settings.max_runs, p.loop_cut));
   }
   for (const std::int16_t i : recorded_vars(zv.ACTMOD))
     p.recorded.push_back(latin1_to_utf8(zv.ACTMOD.VDESCR[i].NAME.view()));

@@ -1,6 +1,7 @@
 #include "commands/run_commands.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "charts/chart_store.h"
 #include "model/model_builder.h"
@@ -97,6 +98,14 @@ MSGCODE SIMULATEMODEL(ZVDATA& zv, const RunLimits& limits, RunReport& report) {
   return err;
 }
 
+bool loop_takes(const LOOPDESCR& L, bool CLASSIC, double& ACT) {
+  if (!CLASSIC && std::fabs(ACT - L.LEND.DIG) <= std::fabs(L.LSTEP.DIG) * 1e-6) {
+    ACT = L.LEND.DIG;
+    return true;
+  }
+  return ACT <= L.LEND.DIG;
+}
+
 RunReport run_start_command(ZVDATA& zv, const RunLimits& limits) {
   RunReport r;
   zv.SIMMODE = RUNNING;
@@ -110,7 +119,7 @@ RunReport run_start_command(ZVDATA& zv, const RunLimits& limits) {
     LOOPDESCR& loop = zv.LDESCR;
     loop.LACT = loop.LSTART;
     bool go_on = true;
-    while (loop.LACT.DIG <= loop.LEND.DIG && zv.SIMMODE == RUNNING && go_on) {
+    while (loop_takes(loop, zv.GCLASSICLOOP, loop.LACT.DIG) && zv.SIMMODE == RUNNING && go_on) {
       if (limit_reached(limits, r)) break;
       zv.ACTMOD.SVECTOR[loop.REF] = loop.LACT.DIG;
       r.err = SIMULATEMODEL(zv, limits, r);

@@ -31,4 +31,10 @@ MSGCODE SIMULATEMODEL(ZVDATA& zv, const RunLimits& limits, RunReport& report);
 // INACTIVE afterwards; GERROR is left 0 (the report carries the code).
 RunReport run_start_command(ZVDATA& zv, const RunLimits& limits);
 
+// True when the parameter loop L takes the value ACT (the sum of its steps so far).
+// A sum within a millionth of a step of the end value is that value, since the
+// rounding of the sum would otherwise drop or shift the last run the user typed;
+// CLASSIC keeps the plain test ACT <= end.
+bool loop_takes(const LOOPDESCR& L, bool CLASSIC, double& ACT);
+
 }  // namespace zv

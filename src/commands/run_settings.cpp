@@ -93,6 +93,7 @@ void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
   zv.GRELATIV = s.relative_error;
   zv.GCLASSIC = s.classic_integration;
   zv.GCLASSICEND = s.classic_end_time;
+  zv.GCLASSICLOOP = s.classic_loop_end;
   zv.GMACHINECODE = s.machine_code;
   if (s.seed) seed_random(zv, *s.seed);
 }

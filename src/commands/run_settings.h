@@ -28,6 +28,7 @@ struct RunSettings {
   bool relative_error = true;
   bool classic_integration = false;
   bool classic_end_time = false;
+  bool classic_loop_end = false;
   bool machine_code = true;  // stage programs as machine code (off: interpreted)
   int max_runs = 1000;
   bool stats = false;

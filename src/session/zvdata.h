@@ -76,6 +76,10 @@ struct ZVDATA {
   // Classic end of a run: the last step may end past the end time and a grid point
   // there is recorded, as older results were made.
   bool GCLASSICEND = false;
+  // Classic end of a parameter loop: the loop ends where the sum of its steps passes
+  // the end value, even by a rounding error (0.1 + 0.1 past 1.2), as older results
+  // were made.
+  bool GCLASSICLOOP = false;
   // Stage programs run as machine code made for the run; off, the interpreter runs
   // them alone (the same values, only slower), to compare the two.
   bool GMACHINECODE = true;

@@ -196,6 +196,18 @@ TEST(RunOptions, SetLoopRunsOncePerLoopValue) {
     EXPECT_NEAR(t[2][run + 1], std::exp(-(0.5 + 0.5 * run) * 2), 1e-5) << run;
 }
 
+// 1.0 + 0.1 + 0.1 rounds past 1.2: the loop still makes its third run, unless the
+// classic loop end is asked for.
+TEST(RunOptions, LoopReachesTheEndTypedUnlessTheClassicEndIsAsked) {
+  Result r = run({"run", kDecay, "--set", "k=[1.0&1.2]0.1", "--end", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(header_of(r.out), "time,x:0,x:1,x:2");
+  EXPECT_NEAR(rows_of(r.out)[2][3], std::exp(-1.2 * 2), 1e-5);
+  r = run({"run", kDecay, "--set", "k=[1.0&1.2]0.1", "--end", "2", "--classic-loop-end"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(header_of(r.out), "time,x:0,x:1");
+}
+
 TEST(RunOptions, SetMovesTheLoopOnceItsVariableHasANumber) {
   const std::string model = std::string(ZV_TEST_DATA_DIR) + "/../../examples/growth_loop.MOD";
   // The file's loop is on r: a second loop is refused, whatever the order of --set.

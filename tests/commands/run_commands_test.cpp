@@ -183,3 +183,51 @@ TEST(RunWithPolicy, ValueChangeActsAtStartAndOnEveryRisingEdge) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+// The values a loop takes, summed step by step as the Start command sums them.
+std::vector<double> walk(double start, double end, double step, bool classic) {
+  LOOPDESCR L;
+  L.LSTART.DIG = start;
+  L.LEND.DIG = end;
+  L.LSTEP.DIG = step;
+  std::vector<double> v;
+  for (double act = start; loop_takes(L, classic, act) && v.size() < 100; act += step)
+    v.push_back(act);
+  return v;
+}
+
+TEST(LoopTakes, TheEndValueTypedIsReachedDespiteTheRoundingOfTheSum) {
+  struct Case {
+    double start, end, step;
+    bool classic;
+    std::vector<double> values;
+  };
+  const Case cases[] = {
+      // 1.0 + 0.1 + 0.1 is 1.2000000000000002: the classic test drops the last run.
+      {1.0, 1.2, 0.1, false, {1.0, 1.1, 1.2}},
+      {1.0, 1.2, 0.1, true, {1.0, 1.1}},
+      // Ten steps of 0.1 sum to 0.9999999999999999: the last run takes the end itself.
+      {0.0,
+       1.0,
+       0.1,
+       false,
+       {0.0, 0.1, 0.2, 0.30000000000000004, 0.4, 0.5, 0.6, 0.7, 0.7999999999999999,
+        0.8999999999999999, 1.0}},
+      {0.5, 1.5, 0.5, false, {0.5, 1.0, 1.5}},
+      {0.5, 1.5, 0.5, true, {0.5, 1.0, 1.5}},
+      // An end that is no multiple of the step is not reached.
+      {0.0, 1.0, 0.3, false, {0.0, 0.3, 0.6, 0.8999999999999999}},
+      {2.0, 2.0, 1.0, false, {2.0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> v = walk(c.start, c.end, c.step, c.classic);
+    EXPECT_EQ(v, c.values) << c.start << ".." << c.end << " by " << c.step
+                           << (c.classic ? " classic" : "");
+  }
+}
+
+}  // namespace
+}  // namespace zv
