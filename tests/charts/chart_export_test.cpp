@@ -247,6 +247,9 @@ TEST_F(ChartExportTest, TheFormatTableServesDialogAndCommandLineAlike) {
 
   for (const ExportFormat& f : export_formats()) {
     const std::string name(f.name);
+    ASSERT_NE(f.write, nullptr) << name;
+    // A header is written exactly by the formats that need a file name.
+    ASSERT_EQ(f.header != nullptr, f.needs == ExportNeeds::FILE_NAME) << name;
     const std::string file = dir.file("t." + name);
     ASSERT_EQ(export_charts_to_file(f, opt, file, sel, 2), ERROK) << name;
     const std::string data = f.needs == ExportNeeds::FILE_NAME ? dir.file("t") : file;
