@@ -345,8 +345,9 @@ TEST(RunCommand, RealBinaryExitCodes) {
 // Output that cannot reach standard output (here a full disk) is a failure with its
 // reason, never a success.
 TEST(RunCommand, StandardOutputThatCannotBeWrittenExitsOne) {
-  for (const std::string args : {"run " + kData + "decay.MOD",
-                                 "check " + kData + "decay.MOD --values", std::string("--help")}) {
+  const std::vector<std::string> commands = {"run " + kData + "decay.MOD",
+                                             "check " + kData + "decay.MOD --values", "--help"};
+  for (const std::string& args : commands) {
     const std::string command = std::string(ZV_BINARY) + " " + args + " 2>&1 >/dev/full";
     std::FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
