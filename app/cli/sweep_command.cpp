@@ -77,13 +77,14 @@ std::string table_header(const SweepPlan& plan) {
 
 // The rows of one run: run, point values, time, recorded values, error code.
 std::string table_rows(const RunSeries& r) {
+  const std::string run = std::to_string(r.run), error = "," + std::to_string(r.error) + "\n";
   std::string text;
   for (std::size_t row = 0; row < r.time.size(); ++row) {
-    std::string line = std::to_string(r.run);
-    for (const double p : r.point) cell(line, p);
-    cell(line, r.time[row]);
-    for (const std::vector<double>& v : r.values) cell(line, v[row]);
-    text += line + "," + std::to_string(r.error) + "\n";
+    text += run;
+    for (const double p : r.point) cell(text, p);
+    cell(text, r.time[row]);
+    for (const std::vector<double>& v : r.values) cell(text, v[row]);
+    text += error;
   }
   return text;
 }
@@ -218,9 +219,14 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
         if (o.summary)
           summary.add(r);
         else
-          sink.write(table_rows(r));
+          sink.write(r.text);
       },
-      [&progress](std::int64_t done) { progress.tick(done); });
+      [&progress](std::int64_t done) { progress.tick(done); },
+      // The rows are formatted by the workers: on the delivering thread alone they
+      // took a fifth of a sweep's time.
+      [&o](RunSeries& r) {
+        if (!o.summary) r.text = table_rows(r);
+      });
   progress.end();
   if (o.summary) sink.write(summary_table(p.plan, summary));
   if (!sink.finish()) {

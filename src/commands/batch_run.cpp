@@ -289,9 +289,12 @@ RunSeries run_one(const ModelText& model, const SweepRequest& req, const SweepPl
 void run_sweep(const ModelText& model, const SweepRequest& req, const SweepPlan& plan,
                std::int64_t first, std::int64_t last, unsigned threads,
                const std::function<void(RunSeries&&)>& deliver,
-               const std::function<void(std::int64_t)>& tick) {
+               const std::function<void(std::int64_t)>& tick,
+               const std::function<void(RunSeries&)>& shape) {
   const std::function<RunSeries(std::int64_t)> work = [&](std::int64_t run) {
-    return run_one(model, req, plan, run);
+    RunSeries r = run_one(model, req, plan, run);
+    if (shape) shape(r);
+    return r;
   };
   run_in_order<RunSeries>(first, last, threads, work, deliver, tick);
 }

@@ -95,6 +95,7 @@ struct RunSeries {
   MSGCODE error = ERROK;                    // code of the error the run ended with
   std::string message;                      // its message (terminal text), empty when none
   bool stopped = false;                     // a repetition was stopped at max_runs
+  std::string text;                         // what the caller's SHAPE made of it, if anything
 };
 
 // Runs run RUN of the plan in a session of its own. Its random values come from
@@ -104,10 +105,13 @@ RunSeries run_one(const ModelText& model, const SweepRequest& req, const SweepPl
 
 // Runs FIRST..LAST-1 of the plan (numbers from 1) on THREADS worker threads and
 // hands each run to DELIVER on the calling thread, in run order; TICK(done) as
-// run_in_order calls it.
+// run_in_order calls it. SHAPE, when given, is called on the worker thread with each
+// run before it is handed on (to format its rows there, not on the one thread that
+// delivers).
 void run_sweep(const ModelText& model, const SweepRequest& req, const SweepPlan& plan,
                std::int64_t first, std::int64_t last, unsigned threads,
                const std::function<void(RunSeries&&)>& deliver,
-               const std::function<void(std::int64_t)>& tick = {});
+               const std::function<void(std::int64_t)>& tick = {},
+               const std::function<void(RunSeries&)>& shape = {});
 
 }  // namespace zv

@@ -206,9 +206,9 @@ TEST(SweepSummary, QuantilesInterpolateBetweenNeighbours) {
 
 TEST(SweepSummary, FailedRunsAreLeftOut) {
   SweepSummary s(1);
-  RunSeries good{1, {}, {0, 1}, {{1, 2}}, ERROK, "", false};
-  RunSeries other{2, {}, {0, 1}, {{3, 4}}, ERROK, "", false};
-  RunSeries bad{3, {}, {0}, {{100}}, 60, "x", false};
+  RunSeries good{1, {}, {0, 1}, {{1, 2}}, ERROK, "", false, ""};
+  RunSeries other{2, {}, {0, 1}, {{3, 4}}, ERROK, "", false, ""};
+  RunSeries bad{3, {}, {0}, {{100}}, 60, "x", false, ""};
   s.add(good);
   s.add(bad);
   s.add(other);
