@@ -145,7 +145,8 @@ bool compute_group_fast(ZVDATA& zv, RunPlan& plan, RunPlan::Group& g, SVECTORTYP
   const int n = g.end - g.first;
   if (g.merged) {
     double values[MAXDGL + 1];
-    if (run_stage_program(zv, g.program, V, values) >= 0) {
+    copy_entries(g.program.regs + kFastVector, V, g.program.frame.nvector);
+    if (!run_stage_tail(zv, g.program, 0, values)) {
       zv.MATHERR = ERROK;  // nothing is written yet
       return false;
     }
@@ -370,16 +371,11 @@ AttemptStages::AttemptStages(ZVDATA& zv, RunPlan& plan, int ndgl)
       with_stage_aux_(auxiliaries_ && zv.MATHERR == ERROK && zv.GERROR == ERROK &&
                       !zv.GISSTARTVAL && aux_stage_current(*zv.GMOD, plan, ndgl + 1)),
       merged_(with_stage_aux_ || (!auxiliaries_ && zv.MATHERR == ERROK &&
-                                  stage_program_ready(*zv.GMOD, plan.stage, ndgl + 1))) {
-  if (!auxiliaries_) return;
-  const MODDESCR& m = *zv.GMOD;
-  const AuxRange a = auxiliaries_of(m);
-  for (int i = a.first; i < a.end; ++i) done_[i] = m.VDESCR[i].YETDONE;
-}
+                                  stage_program_ready(*zv.GMOD, plan.stage, ndgl + 1))) {}
 
 AttemptStages::~AttemptStages() {
   if (named_) zv_.GRESNAME = *named_;
-  if (!auxiliaries_) return;
+  if (!saved_) return;
   MODDESCR& m = *zv_.GMOD;
   const AuxRange a = auxiliaries_of(m);
   for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = done_[i];
@@ -392,6 +388,11 @@ void AttemptStages::one_by_one(long double T, SVECTORTYPE& V, double* K) {
 void AttemptStages::reset_auxiliaries() {
   MODDESCR& m = *zv_.GMOD;
   const AuxRange a = auxiliaries_of(m);
+  // The flags are saved before the first reset: nothing else of the attempt touches them.
+  if (!saved_) {
+    for (int i = a.first; i < a.end; ++i) done_[i] = m.VDESCR[i].YETDONE;
+    saved_ = true;
+  }
   for (int i = a.first; i < a.end; ++i) m.VDESCR[i].YETDONE = false;
 }
 

@@ -124,6 +124,12 @@ class AttemptStages {
     if (!merged_) return one_by_one(T, V, K);
     zv_.SYSAT = T;
     zv_.SYSDT = T - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
+    if (run_stage_tail(zv_, plan_.stage, 0, K)) {
+      named_ = &plan_.program[ndgl_].resname;
+      return;
+    }
+    // Run again to learn which equation failed, and keep the values before it.
+    zv_.MATHERR = ERROK;
     const int failed = run_stage_program(zv_, plan_.stage, K);
     named_ = &plan_.program[failed < 0 ? ndgl_ : failed].resname;
   }
@@ -144,7 +150,9 @@ class AttemptStages {
   bool merged_;
   const STR32* named_ = nullptr;  // GRESNAME still to be set
   // The done flags of functions and substitutions when the attempt began, given
-  // back when it ends, and the vector a stage computes its auxiliaries in.
+  // back when it ends (when a stage reset them), and the vector a stage computes
+  // its auxiliaries in.
+  bool saved_ = false;
   bool done_[MAXVAR + 1];  // entries of the auxiliaries only
   SVECTORTYPE stage_vector_;
 };

@@ -41,6 +41,17 @@ inline std::uint64_t magnitude_bits(const double& x) {
 inline constexpr std::uint64_t kSafeBits = std::bit_cast<std::uint64_t>(kSafeOperand) << 1;
 inline constexpr std::uint64_t kOneBits = std::bit_cast<std::uint64_t>(1.0) << 1;
 inline constexpr std::uint64_t kInfBits = std::bit_cast<std::uint64_t>(HUGE_VAL) << 1;
+// A divisor of at least this magnitude cannot lift a dividend below kSafeOperand
+// past the quotient bound: the test |R| * bound < |L| cannot hold.
+inline constexpr double kSafeDivisor = 1e-149;
+inline constexpr std::uint64_t kSafeDivisorBits = std::bit_cast<std::uint64_t>(kSafeDivisor) << 1;
+static_assert(kSafeDivisor * kQuotientBound > 10.0 * kSafeOperand);
+
+// True when L / R gives what the guarded division gives (R not zero, no quotient
+// past the bound), from the magnitude bits of R and L.
+inline bool plain_quotient(std::uint64_t rb, std::uint64_t lb) {
+  return rb <= kInfBits && (rb >= kOneBits || (rb >= kSafeDivisorBits && lb < kSafeBits));
+}
 
 // Puts the system constants of F into the registers R, whose vector registers hold
 // the entries F reads; true when all these values are below F's bound.
@@ -98,13 +109,10 @@ template <bool Small>
         if (magnitude_bits(R) >= kSafeBits || magnitude_bits(L) >= kSafeBits) goto full;
         r[o->dst] = static_cast<double>(static_cast<LD>(L) - R);
         continue;
-      case FastOp::DIV: {
-        // A divisor of 1 or more (infinity included) cannot lift the dividend.
-        const std::uint64_t rb = magnitude_bits(R);
-        if (rb < kOneBits || rb > kInfBits) goto full;
+      case FastOp::DIV:
+        if (!plain_quotient(magnitude_bits(R), magnitude_bits(L))) goto full;
         r[o->dst] = L / R;
         continue;
-      }
       case FastOp::NEG:
         r[o->dst] = 0.0 - R;
         continue;

@@ -103,21 +103,29 @@ void emit_body(x86::Assembler& a, const FastOp* ops, int n, bool small, const La
         a.fstp(D);
         needs_slow[i] = true;
         break;
-      case FastOp::DIV:
-        // A divisor of 1 or more (infinity included) cannot lift the dividend.
+      case FastOp::DIV: {
+        // As plain_quotient: a divisor of 1 or more (infinity included), or one of
+        // at least kSafeDivisor under a dividend below the safe operand.
+        const Label divide = a.newLabel();
         a.mov(x86::rax, R);
         a.add(x86::rax, x86::rax);
-        a.mov(x86::rcx, kOneBits);
-        a.cmp(x86::rax, x86::rcx);
-        a.jb(slow[i]);
         a.mov(x86::rcx, kInfBits);
         a.cmp(x86::rax, x86::rcx);
         a.ja(slow[i]);
+        a.mov(x86::rcx, kOneBits);
+        a.cmp(x86::rax, x86::rcx);
+        a.jae(divide);
+        a.mov(x86::rcx, kSafeDivisorBits);
+        a.cmp(x86::rax, x86::rcx);
+        a.jb(slow[i]);
+        above_safe(L, i);
+        a.bind(divide);
         a.movsd(x86::xmm0, L);
         a.divsd(x86::xmm0, R);
         a.movsd(D, x86::xmm0);
         needs_slow[i] = true;
         break;
+      }
       case FastOp::NEG:
         a.xorpd(x86::xmm0, x86::xmm0);
         a.subsd(x86::xmm0, R);

@@ -28,7 +28,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Values at and around the bounds the loop's guards test: zero of either sign, one,
-// the safe operand, huge values, infinities, NaN, subnormals.
+// the safe operand and divisor, huge values, infinities, NaN, subnormals.
 const double kValues[] = {0.0,
                           -0.0,
                           1.0,
@@ -51,7 +51,11 @@ const double kValues[] = {0.0,
                           kSafeOperand,
                           std::nextafter(kSafeOperand, 0.0),
                           0.999999999,
-                          1e-5};
+                          1e-5,
+                          kSafeDivisor,
+                          -std::nextafter(kSafeDivisor, 0.0),
+                          3e-149,
+                          1e-200};
 
 // An operation DST = R op L, with the small kind of a product, sum or difference
 // when SMALL_KIND.
@@ -115,6 +119,34 @@ TEST(StageCode, EveryOperatorOnEveryBoundaryValueGivesTheInterpretersBits) {
                             std::to_string(l) + (small ? " small" : "") +
                             (small_kind ? " small kind" : ""));
           }
+        }
+      }
+    }
+  }
+}
+
+// The loop's own arithmetic (the guards it skips, the divisions it does itself)
+// against the evaluator's operators, which it must match bit for bit and code for code.
+TEST(StageCode, TheLoopGivesWhatTheOperatorsGive) {
+  std::vector<std::int16_t> codes;
+#define ZV_CODE(name, code, ...) codes.push_back(name);
+  ZV_OPERATORS(ZV_CODE)
+#undef ZV_CODE
+  const double lnmax = std::log(1e300);
+  for (std::int16_t code : codes) {
+    const FastOp op = operation(code, 3, 1, 2, false);
+    for (double r : kValues) {
+      for (double l : kValues) {
+        double regs[4] = {0.0, r, l, 42.0};
+        MSGCODE looped = ERROK, applied = ERROK;
+        const bool stopped = run_operations<false>(looped, lnmax, &op, &op + 1, regs) != &op + 1;
+        const double v = apply_operator(applied, lnmax, code, r, l);
+        const std::string what = "operator " + std::to_string(code) + " R " + std::to_string(r) +
+                                 " L " + std::to_string(l);
+        EXPECT_EQ(looped, applied) << what;
+        EXPECT_EQ(stopped, applied != ERROK) << what;
+        if (!stopped) {
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(regs[3]), std::bit_cast<std::uint64_t>(v)) << what;
         }
       }
     }
