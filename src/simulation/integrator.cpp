@@ -238,35 +238,40 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   const double h = C.H;
   const Guarded g{zv.MATHERR};
   const Unguarded u;
+  // Whether every value of equation i so far is small: a formula whose own values
+  // are small gives the same through either grouping, so one test per value does.
+  bool small_so_far[MAXDGL + 1];
   const bool fast = step_is_small(C);
+  for (int i = 0; i <= NDGL; ++i) small_so_far[i] = fast && small(y[i]);
+  // Notes the stage's values K and tells whether equation I is still small.
+  const auto still_small = [&](int i, const double* K) {
+    return small_so_far[i] = small_so_far[i] && small(K[i]);
+  };
 
   stage(TI, PVEC, k1);  // stage 1 at t
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = fast && small(y[i], k1[i]) ? trial2(u, C, y[i], k1[i]) : trial2(g, C, y[i], k1[i]);
+    t[i] = still_small(i, k1) ? trial2(u, C, y[i], k1[i]) : trial2(g, C, y[i], k1[i]);
   if (!GOON(zv)) return 0.0;
   stage(TI + C.HHALBE, tv, k2);  // stage 2 at t + h/2
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = fast && small(y[i], k1[i], k2[i]) ? trial3(u, C, y[i], k1[i], k2[i])
-                                             : trial3(g, C, y[i], k1[i], k2[i]);
+    t[i] = still_small(i, k2) ? trial3(u, C, y[i], k1[i], k2[i]) : trial3(g, C, y[i], k1[i], k2[i]);
   if (!GOON(zv)) return 0.0;
   stage(TI + C.HHALBE, tv, k3);  // stage 3 at t + h/2
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = fast && small(y[i], k2[i], k3[i]) ? trial4(u, C, y[i], k2[i], k3[i])
-                                             : trial4(g, C, y[i], k2[i], k3[i]);
+    t[i] = still_small(i, k3) ? trial4(u, C, y[i], k2[i], k3[i]) : trial4(g, C, y[i], k2[i], k3[i]);
   if (!GOON(zv)) return 0.0;
   stage(TI + static_cast<LD>(h), tv, k4);  // stage 4 at t + h
   if (!GOON(zv)) return 0.0;
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = fast && small(y[i], k1[i], k2[i], k4[i]) ? trial5(u, C, y[i], k1[i], k2[i], k4[i])
-                                                    : trial5(g, C, y[i], k1[i], k2[i], k4[i]);
+    t[i] = still_small(i, k4) ? trial5(u, C, y[i], k1[i], k2[i], k4[i])
+                              : trial5(g, C, y[i], k1[i], k2[i], k4[i]);
   if (!GOON(zv)) return 0.0;
   stage(static_cast<LD>(C5) * h + TI, tv, k5);  // stage 5 at t + 2h/3
   for (int i = 0; i <= NDGL; ++i)
-    t[i] = fast && small(y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
-               ? trial6(u, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
-               : trial6(g, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i]);
+    t[i] = still_small(i, k5) ? trial6(u, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
+                              : trial6(g, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i]);
   stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
   if (!GOON(zv)) return 0.0;
 
@@ -274,7 +279,7 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   CheckedNorm norm{zv.MATHERR, zv.GRELATIV};
   for (int i = 0; i <= NDGL; ++i) {
     double e;
-    if (fast && small(y[i], k1[i], k3[i], k4[i], k5[i], k6[i])) {
+    if (still_small(i, k6)) {
       e = error_estimate(u, C, k1[i], k3[i], k4[i], k5[i], k6[i]);
       RVEC[i] = new_state(u, C, y[i], k1[i], k3[i], k4[i]);
     } else {
