@@ -222,6 +222,7 @@ void make_aux_stage(RunPlan& PLAN, int ndgl) {
   }
   PLAN.naux = naux;
   PLAN.has_aux_stage = make_stage_program(programs, naux + ndgl, PLAN.aux_stage, publish);
+  if (PLAN.has_aux_stage) PLAN.aux_stage.derivatives_from = naux;
 }
 
 // True when PLAN's stage program with auxiliaries stands for the equations of M now.
@@ -256,7 +257,8 @@ void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
     derivatives[with_program] = &PLAN.program[with_program];
     ++with_program;
   }
-  if (ndgl > 0 && with_program == ndgl) make_stage_program(derivatives, ndgl, PLAN.stage);
+  if (ndgl > 0 && with_program == ndgl && make_stage_program(derivatives, ndgl, PLAN.stage))
+    PLAN.stage.derivatives_from = 0;
   GroupOrder(PLAN, PLAN.functions).make();
   GroupOrder(PLAN, PLAN.substitutions).make();
   make_aux_stage(PLAN, ndgl);

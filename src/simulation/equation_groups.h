@@ -105,6 +105,26 @@ class AttemptStages {
   bool merged() const { return merged_; }
   double* vector() { return program().regs + kFastVector; }
 
+  // When every stage would go straight into the merged program's machine code, runs
+  // the six stages of a plain attempt from state Y by its attempt code (see
+  // AttemptEntry) into K, the last at time T6, and returns true. False, with
+  // nothing changed that the stages read, when there is no such code or a stage
+  // failed: the stages are then to be run one by one.
+  bool run_plain_attempt(const double* coeffs, const double* Y, double* K, long double T6) {
+    if (!(with_stage_aux_ || (merged_ && !auxiliaries_))) return false;
+    StageProgram& s = program();
+    if (!s.attempt) return false;
+    const StageCodeEnv env{&zv_.MATHERR, zv_.LNMAX, s.ops};
+    if (s.attempt(s.regs, &env, Y, K, coeffs) >= 0) {
+      zv_.MATHERR = ERROK;
+      return false;
+    }
+    zv_.SYSAT = T6;
+    zv_.SYSDT = T6 - static_cast<long double>(zv_.SDESCR.TSTART.DIG);
+    named_ = &plan_.program[ndgl_].resname;
+    return true;
+  }
+
   // Derivatives at time T and state V into K.
   void operator()(long double T, SVECTORTYPE& V, double* K) {
     if (zv_.MATHERR != ERROK && (with_stage_aux_ || (merged_ && !auxiliaries_))) {

@@ -170,6 +170,11 @@ struct StageProgram {
   StageCodePtr code;
   StageEntry entry = nullptr;
   long runs_before_code = -1;
+  // The derivatives are the equations from here on (-1: the program has none); the
+  // machine code then also holds the stages of a plain attempt, when the program
+  // reads no system constant.
+  int derivatives_from = -1;
+  AttemptEntry attempt = nullptr;
 };
 
 // Making machine code costs about what a few thousand interpreted runs of a stage

@@ -89,18 +89,28 @@ namespace {
 // ---- The plain stepper ----
 // Each value is formed in extended precision as the tableau writes it, left to
 // right, and rounded to a double once when stored.
-double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
-                     SVECTORTYPE& RVEC) {
-  ZVDATA& zv = w.zv;
-  double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
-      k6[MAXDGL + 1];
-  AttemptStages stage(zv, w.plan, NDGL);
+
+using StageValues = double[6][MAXDGL + 1];
+
+// The six stages of a plain attempt into K.
+void plain_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+                  StageValues& K) {
+  AttemptStages stage(w.zv, w.plan, NDGL);
   // The trial values go straight into the merged program's own vector when it runs.
   SVECTORTYPE& tv = w.trial();
   double* t = stage.merged() ? stage.vector() : tv;
   w.copy(t, PVEC);
   const double* y = PVEC;
   const LD h = C.H;
+  if (stage.merged()) {
+    // The same formulas as below, as machine code around the stages.
+    const double coeffs[kAttemptCoeffs] = {C.H,  C.HHALBE, C.HVIERTEL, C.HDIV27, C.HDIV625,
+                                           A4_3, A5_1,     A5_2,       A6_1,     A6_2,
+                                           A6_3, A6_4,     A6_5};
+    if (stage.run_plain_attempt(coeffs, y, K[0], static_cast<LD>(C6) * h + TI)) return;
+    w.copy(t, PVEC);
+  }
+  double *k1 = K[0], *k2 = K[1], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
 
   stage(TI, PVEC, k1);  // stage 1 at t
   for (int i = 0; i <= NDGL; ++i)
@@ -125,6 +135,15 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
                                     static_cast<LD>(A6_3) * k3[i] + static_cast<LD>(A6_4) * k4[i] -
                                     static_cast<LD>(A6_5) * k5[i]));
   stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
+}
+
+double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+                     SVECTORTYPE& RVEC) {
+  ZVDATA& zv = w.zv;
+  StageValues K;
+  plain_stages(w, C, TI, NDGL, PVEC, K);
+  const double *k1 = K[0], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
+  const double* y = PVEC;
 
   w.copy(RVEC, PVEC);
   PlainNorm norm{zv.GRELATIV};

@@ -195,36 +195,143 @@ void emit(x86::Assembler& a, const FastOp* ops, int n, const FastFrame& frame) {
   a.ret();
 }
 
+// Writes int f(double* r, const StageCodeEnv* env, const double* y, double* k,
+// const double* coeffs) into A (see AttemptEntry): the stage routine at STAGE, which
+// runs N_OPS operations, called six times, with the trial values between the calls
+// formed as the plain stepper forms them: each formula in extended precision in the
+// stepper's order of operations, rounded to a double once when stored.
+void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageResults& d) {
+  const x86::Gp regs = x86::rbx, env = x86::r12, y = x86::r13, k = x86::r14, c = x86::r15;
+  for (const x86::Gp& g : {regs, env, y, k, c}) a.push(g);
+  a.mov(regs, x86::rdi);
+  a.mov(env, x86::rsi);
+  a.mov(y, x86::rdx);
+  a.mov(k, x86::rcx);
+  a.mov(c, x86::r8);
+  const auto Y = [&](int i) { return x86::qword_ptr(y, i * 8); };
+  const auto K = [&](int s, int i) { return x86::qword_ptr(k, (s * kAttemptRow + i) * 8); };
+  const auto C = [&](AttemptCoeff i) { return x86::qword_ptr(c, static_cast<int>(i) * 8); };
+  const auto T = [&](int i) { return x86::qword_ptr(regs, (kFastVector + i) * 8); };
+  const Label out = a.newLabel();
+  for (int s = 0; s < 6; ++s) {
+    for (int i = 0; s > 0 && i < d.n; ++i) {
+      switch (s) {
+        case 1:  // y + h/2 * k1
+          a.fld(C(kCoeffHalf));
+          a.fmul(K(0, i));
+          a.fadd(Y(i));
+          break;
+        case 2:  // y + h/4 * (k1 + k2)
+          a.fld(K(0, i));
+          a.fadd(K(1, i));
+          a.fmul(C(kCoeffQuarter));
+          a.fadd(Y(i));
+          break;
+        case 3:  // y - h * k2 + 2 * h * k3
+          a.fld(C(kCoeffH));
+          a.fmul(K(1, i));
+          a.fsubr(Y(i));
+          a.fld(C(kCoeffA4_3));
+          a.fmul(C(kCoeffH));
+          a.fmul(K(2, i));
+          a.faddp();
+          break;
+        case 4:  // y + h/27 * (7 * k1 + 10 * k2 + k4)
+          a.fld(C(kCoeffA5_1));
+          a.fmul(K(0, i));
+          a.fld(C(kCoeffA5_2));
+          a.fmul(K(1, i));
+          a.faddp();
+          a.fadd(K(3, i));
+          a.fmul(C(kCoeffDiv27));
+          a.fadd(Y(i));
+          break;
+        default:  // y + h/625 * (28 * k1 - 125 * k2 + 546 * k3 + 54 * k4 - 378 * k5)
+          a.fld(C(kCoeffA6_1));
+          a.fmul(K(0, i));
+          a.fld(C(kCoeffA6_2));
+          a.fmul(K(1, i));
+          a.fsubp(x86::st1);
+          a.fld(C(kCoeffA6_3));
+          a.fmul(K(2, i));
+          a.faddp();
+          a.fld(C(kCoeffA6_4));
+          a.fmul(K(3, i));
+          a.faddp();
+          a.fld(C(kCoeffA6_5));
+          a.fmul(K(4, i));
+          a.fsubp(x86::st1);
+          a.fmul(C(kCoeffDiv625));
+          a.fadd(Y(i));
+      }
+      a.fstp(T(i));
+    }
+    a.mov(x86::rdi, regs);
+    a.mov(x86::rsi, env);
+    a.mov(x86::edx, kChooseCase);
+    a.call(stage);
+    const Label ok = a.newLabel();
+    a.cmp(x86::eax, n_ops);
+    a.je(ok);
+    a.mov(x86::eax, s);
+    a.jmp(out);
+    a.bind(ok);
+    for (int i = 0; i < d.n; ++i) {
+      a.mov(x86::rax, x86::qword_ptr(regs, static_cast<std::int32_t>(d.results[i]) * 8));
+      a.mov(K(s, i), x86::rax);
+    }
+  }
+  a.mov(x86::eax, -1);
+  a.bind(out);
+  for (const x86::Gp& g : {c, k, y, env, regs}) a.pop(g);
+  a.ret();
+}
+
 }  // namespace
 
 struct StageCode {
   JitRuntime runtime;
   StageEntry entry = nullptr;
+  AttemptEntry attempt = nullptr;
 };
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 
 namespace {
 
-// Adds the code of OPS[0..N-1] to CODE's runtime; null when that fails.
-StageEntry make_entry(StageCode& code, const FastOp* ops, int n, const FastFrame& frame) {
+// Adds the code of OPS[0..N-1] (and of the attempt over it, with derivatives) to
+// CODE's runtime; false when that fails.
+bool make_entries(StageCode& code, const FastOp* ops, int n, const FastFrame& frame,
+                  const StageResults& derivatives) {
   CodeHolder holder;
-  if (holder.init(code.runtime.environment()) != kErrorOk) return nullptr;
+  if (holder.init(code.runtime.environment()) != kErrorOk) return false;
   x86::Assembler a(&holder);
+  const Label stage = a.newLabel(), attempt = a.newLabel();
+  a.bind(stage);
   emit(a, ops, n, frame);
-  StageEntry f = nullptr;
-  if (code.runtime.add(&f, &holder) != kErrorOk) return nullptr;
-  return f;
+  if (derivatives.n > 0) {
+    a.align(AlignMode::kCode, 16);
+    a.bind(attempt);
+    emit_attempt(a, stage, n, derivatives);
+  }
+  void* base = nullptr;
+  if (code.runtime.add(&base, &holder) != kErrorOk) return false;
+  code.entry = reinterpret_cast<StageEntry>(base);
+  if (derivatives.n > 0) {
+    code.attempt = reinterpret_cast<AttemptEntry>(static_cast<char*>(base) +
+                                                  holder.labelOffsetFromBase(attempt));
+  }
+  return true;
 }
 
 }  // namespace
 
-StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame) {
+StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame,
+                                const StageResults& derivatives) {
   if (n <= 0) return {};
   try {
     StageCodePtr code(new StageCode);
-    code->entry = make_entry(*code, ops, n, frame);
-    if (!code->entry) return {};
+    if (!make_entries(*code, ops, n, frame, derivatives)) return {};
     return code;
   } catch (const std::bad_alloc&) {
     return {};  // the interpreter does the work
@@ -232,6 +339,8 @@ StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame
 }
 
 StageEntry stage_code_entry(const StageCode& code) { return code.entry; }
+
+AttemptEntry attempt_code_entry(const StageCode& code) { return code.attempt; }
 
 }  // namespace zv
 
@@ -243,9 +352,13 @@ struct StageCode {};
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
 
-StageCodePtr compile_stage_code(const FastOp*, int, const FastFrame&) { return {}; }
+StageCodePtr compile_stage_code(const FastOp*, int, const FastFrame&, const StageResults&) {
+  return {};
+}
 
 StageEntry stage_code_entry(const StageCode&) { return nullptr; }
+
+AttemptEntry attempt_code_entry(const StageCode&) { return nullptr; }
 
 }  // namespace zv
 

@@ -81,6 +81,8 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.frame = FastFrame{};
   S.code.reset();
   S.entry = nullptr;
+  S.attempt = nullptr;
+  S.derivatives_from = -1;
   S.runs_before_code = -1;
   FastFrame& f = S.frame;
   int used = kFastFirstFree;
@@ -171,8 +173,12 @@ bool run_stage_operations_tail(ZVDATA& zv, StageProgram& S, int FIRST, double* K
 }
 
 void attach_stage_code(StageProgram& S) {
-  S.code = compile_stage_code(S.ops, S.nops, S.frame);
+  StageResults derivatives;
+  if (S.derivatives_from >= 0 && S.derivatives_from < S.n && S.frame.nsys == 0)
+    derivatives = {S.results + S.derivatives_from, S.n - S.derivatives_from};
+  S.code = compile_stage_code(S.ops, S.nops, S.frame, derivatives);
   S.entry = S.code ? stage_code_entry(*S.code) : nullptr;
+  S.attempt = S.code ? attempt_code_entry(*S.code) : nullptr;
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {
