@@ -226,11 +226,14 @@ std::vector<std::uint64_t> chart_bits(const ZVDATA& zv) {
 
 TEST(StageCode, WholeRunsRecordTheInterpretersCharts) {
   const std::string root = ZV_TEST_DATA_DIR "/../../";
-  const char* files[] = {"bench/models/lorenz.MOD",   "bench/models/predator_prey.MOD",
-                         "bench/models/ring.MOD",     "examples/predator_prey.MOD",
-                         "examples/sir_epidemic.MOD", "examples/oscillator.MOD",
-                         "examples/drug_dose.MOD",    "examples/logistic.MOD",
-                         "examples/random_decay.MOD", "tests/data/classic/auxiliaries.MOD"};
+  const char* files[] = {
+      "bench/models/lorenz.MOD", "bench/models/predator_prey.MOD", "bench/models/ring.MOD",
+      "examples/predator_prey.MOD", "examples/sir_epidemic.MOD", "examples/oscillator.MOD",
+      "examples/drug_dose.MOD", "examples/logistic.MOD", "examples/random_decay.MOD",
+      "tests/data/classic/auxiliaries.MOD",
+      // Runs that fail once the attempt code is made: a stage that
+      // fails before its step does, and growth past every bound.
+      "tests/data/machine_code/stage_fails.MOD", "tests/data/machine_code/runaway.MOD"};
   for (const char* file : files) {
     for (bool range_check : {false, true}) {
       std::vector<std::uint64_t> bits[2];
