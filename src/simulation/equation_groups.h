@@ -106,16 +106,16 @@ class AttemptStages {
   double* vector() { return program().regs + kFastVector; }
 
   // When every stage would go straight into the merged program's machine code, runs
-  // the six stages of a plain attempt from state Y by its attempt code (see
-  // AttemptEntry) into K, the last at time T6, and returns true. False, with
-  // nothing changed that the stages read, when there is no such code or a stage
-  // failed: the stages are then to be run one by one.
-  bool run_plain_attempt(const double* coeffs, const double* Y, double* K, long double T6) {
+  // the six stages of an attempt of the plain or the range-checked (CHECKED) stepper
+  // from state Y by its attempt code (see AttemptEntry) into K, the last at time T6,
+  // and returns true. False, with nothing changed that the stages read, when there
+  // is no such code or it gave up: the stages are then to be run one by one.
+  bool run_attempt(bool checked, const double* coeffs, const double* Y, double* K, long double T6) {
     if (!(with_stage_aux_ || (merged_ && !auxiliaries_))) return false;
     StageProgram& s = program();
-    if (!s.attempt) return false;
+    if (!s.attempt[checked]) return false;
     const StageCodeEnv env{&zv_.MATHERR, zv_.LNMAX, s.ops};
-    if (s.attempt(s.regs, &env, Y, K, coeffs) >= 0) {
+    if (s.attempt[checked](s.regs, &env, Y, K, coeffs) >= 0) {
       zv_.MATHERR = ERROK;
       return false;
     }

@@ -174,7 +174,7 @@ struct StageProgram {
   // machine code then also holds the stages of a plain attempt, when the program
   // reads no system constant.
   int derivatives_from = -1;
-  AttemptEntry attempt = nullptr;
+  AttemptEntry attempt[2] = {};  // plain, range-checked
 };
 
 // Making machine code costs about what a few thousand interpreted runs of a stage

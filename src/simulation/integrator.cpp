@@ -92,6 +92,17 @@ namespace {
 
 using StageValues = double[6][MAXDGL + 1];
 
+constexpr double kSmallValue = 1e140;
+constexpr double kSmallStep = 1e5;
+
+// What the machine code of an attempt reads (see AttemptCoeff).
+struct AttemptCoefficients {
+  double values[kAttemptCoeffs];
+  explicit AttemptCoefficients(const RKCOEFFS& C)
+      : values{C.H,  C.HHALBE, C.HVIERTEL, C.HDIV27, C.HDIV625, A4_3, A5_1,
+               A5_2, A6_1,     A6_2,       A6_3,     A6_4,      A6_5, kSmallValue} {}
+};
+
 // The six stages of a plain attempt into K.
 void plain_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
                   StageValues& K) {
@@ -104,10 +115,8 @@ void plain_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SV
   const LD h = C.H;
   if (stage.merged()) {
     // The same formulas as below, as machine code around the stages.
-    const double coeffs[kAttemptCoeffs] = {C.H,  C.HHALBE, C.HVIERTEL, C.HDIV27, C.HDIV625,
-                                           A4_3, A5_1,     A5_2,       A6_1,     A6_2,
-                                           A6_3, A6_4,     A6_5};
-    if (stage.run_plain_attempt(coeffs, y, K[0], static_cast<LD>(C6) * h + TI)) return;
+    const AttemptCoefficients coeffs(C);
+    if (stage.run_attempt(false, coeffs.values, y, K[0], static_cast<LD>(C6) * h + TI)) return;
     w.copy(t, PVEC);
   }
   double *k1 = K[0], *k2 = K[1], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
@@ -177,9 +186,6 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
 // stage formulas comes near 1e149, where the guards of MUL, ADD and SUB start to
 // look: each one gives exactly its unguarded value.
 
-constexpr double kSmallValue = 1e140;
-constexpr double kSmallStep = 1e5;
-
 struct Guarded {
   MSGCODE& E;
   double mul(double x, double y) const { return MUL(E, x, y); }
@@ -243,11 +249,13 @@ inline bool small(V... values) {
   return ((std::fabs(values) < kSmallValue) & ...);
 }
 
-double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
-                       SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
+// The six stages of a range-checked attempt into K; false when an error ended it.
+// SMALL_SO_FAR[i] tells whether every value of equation i so far is small: a
+// formula whose own values are small gives the same through either grouping, so
+// one test per value does.
+bool checked_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
+                    StageValues& K, bool* small_so_far) {
   ZVDATA& zv = w.zv;
-  double k1[MAXDGL + 1], k2[MAXDGL + 1], k3[MAXDGL + 1], k4[MAXDGL + 1], k5[MAXDGL + 1],
-      k6[MAXDGL + 1];
   AttemptStages stage(zv, w.plan, NDGL);
   // The trial values go straight into the merged program's own vector when it runs.
   SVECTORTYPE& tv = w.trial();
@@ -257,48 +265,68 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
   const double h = C.H;
   const Guarded g{zv.MATHERR};
   const Unguarded u;
-  // Whether every value of equation i so far is small: a formula whose own values
-  // are small gives the same through either grouping, so one test per value does.
-  bool small_so_far[MAXDGL + 1];
   const bool fast = step_is_small(C);
+  if (fast && stage.merged() && zv.GERROR == ERROK) {
+    // The unguarded formulas below, as machine code around the stages, while every
+    // value is small.
+    const AttemptCoefficients coeffs(C);
+    if (stage.run_attempt(true, coeffs.values, y, K[0], static_cast<LD>(C6) * h + TI)) {
+      for (int i = 0; i <= NDGL; ++i) small_so_far[i] = true;
+      return true;
+    }
+    w.copy(t, PVEC);
+  }
   for (int i = 0; i <= NDGL; ++i) small_so_far[i] = fast && small(y[i]);
   // Notes the stage's values K and tells whether equation I is still small.
   const auto still_small = [&](int i, const double* K) {
     return small_so_far[i] = small_so_far[i] && small(K[i]);
   };
+  double *k1 = K[0], *k2 = K[1], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
 
   stage(TI, PVEC, k1);  // stage 1 at t
   for (int i = 0; i <= NDGL; ++i)
     t[i] = still_small(i, k1) ? trial2(u, C, y[i], k1[i]) : trial2(g, C, y[i], k1[i]);
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   stage(TI + C.HHALBE, tv, k2);  // stage 2 at t + h/2
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = still_small(i, k2) ? trial3(u, C, y[i], k1[i], k2[i]) : trial3(g, C, y[i], k1[i], k2[i]);
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   stage(TI + C.HHALBE, tv, k3);  // stage 3 at t + h/2
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = still_small(i, k3) ? trial4(u, C, y[i], k2[i], k3[i]) : trial4(g, C, y[i], k2[i], k3[i]);
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   stage(TI + static_cast<LD>(h), tv, k4);  // stage 4 at t + h
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   for (int i = 0; i <= NDGL; ++i)
     t[i] = still_small(i, k4) ? trial5(u, C, y[i], k1[i], k2[i], k4[i])
                               : trial5(g, C, y[i], k1[i], k2[i], k4[i]);
-  if (!GOON(zv)) return 0.0;
+  if (!GOON(zv)) return false;
   stage(static_cast<LD>(C5) * h + TI, tv, k5);  // stage 5 at t + 2h/3
   for (int i = 0; i <= NDGL; ++i)
     t[i] = still_small(i, k5) ? trial6(u, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i])
                               : trial6(g, C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i]);
   stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
-  if (!GOON(zv)) return 0.0;
+  return GOON(zv);
+}
+
+double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
+                       SVECTORTYPE& PVEC, SVECTORTYPE& RVEC) {
+  ZVDATA& zv = w.zv;
+  StageValues K;
+  bool small_so_far[MAXDGL + 1];
+  if (!checked_stages(w, C, TI, NDGL, PVEC, K, small_so_far)) return 0.0;
+  const double *k1 = K[0], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
+  const double* y = PVEC;
+  const Guarded g{zv.MATHERR};
+  const Unguarded u;
 
   w.copy(RVEC, PVEC);
   CheckedNorm norm{zv.MATHERR, zv.GRELATIV};
   for (int i = 0; i <= NDGL; ++i) {
     double e;
-    if (still_small(i, k6)) {
+    if (small_so_far[i] && small(k6[i])) {
       e = error_estimate(u, C, k1[i], k3[i], k4[i], k5[i], k6[i]);
       RVEC[i] = new_state(u, C, y[i], k1[i], k3[i], k4[i]);
     } else {

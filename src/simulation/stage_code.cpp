@@ -195,14 +195,126 @@ void emit(x86::Assembler& a, const FastOp* ops, int n, const FastFrame& frame) {
   a.ret();
 }
 
+// The trial values of stage S + 1 (1..5) as the plain stepper forms them: each
+// formula in extended precision in the stepper's order of operations, rounded to
+// a double once, into T(i).
+template <class Y, class K, class C, class T>
+void emit_plain_trial(x86::Assembler& a, int s, int i, const Y& y, const K& k, const C& c,
+                      const T& t) {
+  switch (s) {
+    case 1:  // y + h/2 * k1
+      a.fld(c(kCoeffHalf));
+      a.fmul(k(0, i));
+      a.fadd(y(i));
+      break;
+    case 2:  // y + h/4 * (k1 + k2)
+      a.fld(k(0, i));
+      a.fadd(k(1, i));
+      a.fmul(c(kCoeffQuarter));
+      a.fadd(y(i));
+      break;
+    case 3:  // y - h * k2 + 2 * h * k3
+      a.fld(c(kCoeffH));
+      a.fmul(k(1, i));
+      a.fsubr(y(i));
+      a.fld(c(kCoeffA4_3));
+      a.fmul(c(kCoeffH));
+      a.fmul(k(2, i));
+      a.faddp();
+      break;
+    case 4:  // y + h/27 * (7 * k1 + 10 * k2 + k4)
+      a.fld(c(kCoeffA5_1));
+      a.fmul(k(0, i));
+      a.fld(c(kCoeffA5_2));
+      a.fmul(k(1, i));
+      a.faddp();
+      a.fadd(k(3, i));
+      a.fmul(c(kCoeffDiv27));
+      a.fadd(y(i));
+      break;
+    default:  // y + h/625 * (28 * k1 - 125 * k2 + 546 * k3 + 54 * k4 - 378 * k5)
+      a.fld(c(kCoeffA6_1));
+      a.fmul(k(0, i));
+      a.fld(c(kCoeffA6_2));
+      a.fmul(k(1, i));
+      a.fsubp(x86::st1);
+      a.fld(c(kCoeffA6_3));
+      a.fmul(k(2, i));
+      a.faddp();
+      a.fld(c(kCoeffA6_4));
+      a.fmul(k(3, i));
+      a.faddp();
+      a.fld(c(kCoeffA6_5));
+      a.fmul(k(4, i));
+      a.fsubp(x86::st1);
+      a.fmul(c(kCoeffDiv625));
+      a.fadd(y(i));
+  }
+  a.fstp(t(i));
+}
+
+// The same for the range-checked stepper while every value is small: each product,
+// sum and difference rounded to a double on its own, paired as the guarded
+// operations nest, with the scratch slots W(0..2) between them.
+template <class Y, class K, class C, class T, class W>
+void emit_checked_trial(x86::Assembler& a, int s, int i, const Y& y, const K& k, const C& c,
+                        const T& t, const W& w) {
+  // DST = X op Z, rounded to a double.
+  const auto op = [&](const x86::Mem& dst, const x86::Mem& x, auto fop, const x86::Mem& z) {
+    a.fld(x);
+    (a.*fop)(z);
+    a.fstp(dst);
+  };
+  using Op = Error (x86::Assembler::*)(const x86::Mem&);
+  const Op mul = &x86::Assembler::fmul, add = &x86::Assembler::fadd, sub = &x86::Assembler::fsub;
+  switch (s) {
+    case 1:  // add(y, mul(h/2, k1))
+      op(w(0), c(kCoeffHalf), mul, k(0, i));
+      break;
+    case 2:  // add(y, mul(h/4, add(k1, k2)))
+      op(w(0), k(0, i), add, k(1, i));
+      op(w(0), c(kCoeffQuarter), mul, w(0));
+      break;
+    case 3:  // add(sub(y, mul(h, k2)), mul(2 * h, k3))
+      op(w(0), c(kCoeffH), mul, k(1, i));
+      op(w(0), y(i), sub, w(0));
+      op(w(1), c(kCoeffA4_3), mul, c(kCoeffH));
+      op(w(1), w(1), mul, k(2, i));
+      op(t(i), w(0), add, w(1));
+      return;
+    case 4:  // add(y, mul(h/27, add(add(7 * k1, 10 * k2), k4)))
+      op(w(0), c(kCoeffA5_1), mul, k(0, i));
+      op(w(1), c(kCoeffA5_2), mul, k(1, i));
+      op(w(0), w(0), add, w(1));
+      op(w(0), w(0), add, k(3, i));
+      op(w(0), c(kCoeffDiv27), mul, w(0));
+      break;
+    default:  // add(y, mul(h/625, sub(add(sub(28k1, 125k2), add(546k3, 54k4)), 378k5)))
+      op(w(0), c(kCoeffA6_1), mul, k(0, i));
+      op(w(1), c(kCoeffA6_2), mul, k(1, i));
+      op(w(0), w(0), sub, w(1));
+      op(w(1), c(kCoeffA6_3), mul, k(2, i));
+      op(w(2), c(kCoeffA6_4), mul, k(3, i));
+      op(w(1), w(1), add, w(2));
+      op(w(0), w(0), add, w(1));
+      op(w(1), c(kCoeffA6_5), mul, k(4, i));
+      op(w(0), w(0), sub, w(1));
+      op(w(0), c(kCoeffDiv625), mul, w(0));
+  }
+  op(t(i), y(i), add, w(0));
+}
+
 // Writes int f(double* r, const StageCodeEnv* env, const double* y, double* k,
 // const double* coeffs) into A (see AttemptEntry): the stage routine at STAGE, which
-// runs N_OPS operations, called six times, with the trial values between the calls
-// formed as the plain stepper forms them: each formula in extended precision in the
-// stepper's order of operations, rounded to a double once when stored.
-void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageResults& d) {
+// runs N_OPS operations, called six times, with the trial values of the plain
+// stepper, or of the range-checked one (CHECKED), formed between the calls. The
+// range-checked attempt gives up (returning 6) as soon as a state or a stage value
+// (but the last) is not small: the stepper then takes its guarded formulas.
+void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageResults& d,
+                  bool checked) {
   const x86::Gp regs = x86::rbx, env = x86::r12, y = x86::r13, k = x86::r14, c = x86::r15;
   for (const x86::Gp& g : {regs, env, y, k, c}) a.push(g);
+  a.sub(x86::rsp, 48);  // scratch slots; calls stay 16-byte aligned
   a.mov(regs, x86::rdi);
   a.mov(env, x86::rsi);
   a.mov(y, x86::rdx);
@@ -212,59 +324,29 @@ void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageR
   const auto K = [&](int s, int i) { return x86::qword_ptr(k, (s * kAttemptRow + i) * 8); };
   const auto C = [&](AttemptCoeff i) { return x86::qword_ptr(c, static_cast<int>(i) * 8); };
   const auto T = [&](int i) { return x86::qword_ptr(regs, (kFastVector + i) * 8); };
-  const Label out = a.newLabel();
+  const auto W = [&](int i) { return x86::qword_ptr(x86::rsp, i * 8); };
+  const x86::Mem small_bound = W(4);
+  const Label out = a.newLabel(), not_small = a.newLabel();
+  // Jumps to not_small unless the value at M is below the bound in magnitude.
+  const auto check_small = [&](const x86::Mem& m) {
+    a.mov(x86::rax, m);
+    a.add(x86::rax, x86::rax);
+    a.cmp(x86::rax, small_bound);
+    a.jae(not_small);
+  };
+  if (checked) {
+    a.mov(x86::rax, C(kCoeffSmall));
+    a.add(x86::rax, x86::rax);
+    a.mov(small_bound, x86::rax);
+    for (int i = 0; i < d.n; ++i) check_small(Y(i));
+  }
   for (int s = 0; s < 6; ++s) {
     for (int i = 0; s > 0 && i < d.n; ++i) {
-      switch (s) {
-        case 1:  // y + h/2 * k1
-          a.fld(C(kCoeffHalf));
-          a.fmul(K(0, i));
-          a.fadd(Y(i));
-          break;
-        case 2:  // y + h/4 * (k1 + k2)
-          a.fld(K(0, i));
-          a.fadd(K(1, i));
-          a.fmul(C(kCoeffQuarter));
-          a.fadd(Y(i));
-          break;
-        case 3:  // y - h * k2 + 2 * h * k3
-          a.fld(C(kCoeffH));
-          a.fmul(K(1, i));
-          a.fsubr(Y(i));
-          a.fld(C(kCoeffA4_3));
-          a.fmul(C(kCoeffH));
-          a.fmul(K(2, i));
-          a.faddp();
-          break;
-        case 4:  // y + h/27 * (7 * k1 + 10 * k2 + k4)
-          a.fld(C(kCoeffA5_1));
-          a.fmul(K(0, i));
-          a.fld(C(kCoeffA5_2));
-          a.fmul(K(1, i));
-          a.faddp();
-          a.fadd(K(3, i));
-          a.fmul(C(kCoeffDiv27));
-          a.fadd(Y(i));
-          break;
-        default:  // y + h/625 * (28 * k1 - 125 * k2 + 546 * k3 + 54 * k4 - 378 * k5)
-          a.fld(C(kCoeffA6_1));
-          a.fmul(K(0, i));
-          a.fld(C(kCoeffA6_2));
-          a.fmul(K(1, i));
-          a.fsubp(x86::st1);
-          a.fld(C(kCoeffA6_3));
-          a.fmul(K(2, i));
-          a.faddp();
-          a.fld(C(kCoeffA6_4));
-          a.fmul(K(3, i));
-          a.faddp();
-          a.fld(C(kCoeffA6_5));
-          a.fmul(K(4, i));
-          a.fsubp(x86::st1);
-          a.fmul(C(kCoeffDiv625));
-          a.fadd(Y(i));
+      if (checked) {
+        emit_checked_trial(a, s, i, Y, K, C, T, W);
+      } else {
+        emit_plain_trial(a, s, i, Y, K, C, T);
       }
-      a.fstp(T(i));
     }
     a.mov(x86::rdi, regs);
     a.mov(x86::rsi, env);
@@ -279,10 +361,15 @@ void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageR
     for (int i = 0; i < d.n; ++i) {
       a.mov(x86::rax, x86::qword_ptr(regs, static_cast<std::int32_t>(d.results[i]) * 8));
       a.mov(K(s, i), x86::rax);
+      if (checked && s < 5) check_small(K(s, i));
     }
   }
   a.mov(x86::eax, -1);
+  a.jmp(out);
+  a.bind(not_small);
+  a.mov(x86::eax, 6);
   a.bind(out);
+  a.add(x86::rsp, 48);
   for (const x86::Gp& g : {c, k, y, env, regs}) a.pop(g);
   a.ret();
 }
@@ -292,7 +379,7 @@ void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageR
 struct StageCode {
   JitRuntime runtime;
   StageEntry entry = nullptr;
-  AttemptEntry attempt = nullptr;
+  AttemptEntry attempt[2] = {};  // plain, range-checked
 };
 
 void StageCodeDeleter::operator()(StageCode* code) const { delete code; }
@@ -306,20 +393,22 @@ bool make_entries(StageCode& code, const FastOp* ops, int n, const FastFrame& fr
   CodeHolder holder;
   if (holder.init(code.runtime.environment()) != kErrorOk) return false;
   x86::Assembler a(&holder);
-  const Label stage = a.newLabel(), attempt = a.newLabel();
+  const Label stage = a.newLabel(), attempts[2] = {a.newLabel(), a.newLabel()};
   a.bind(stage);
   emit(a, ops, n, frame);
-  if (derivatives.n > 0) {
+  for (bool checked : {false, true}) {
+    if (derivatives.n == 0) break;
     a.align(AlignMode::kCode, 16);
-    a.bind(attempt);
-    emit_attempt(a, stage, n, derivatives);
+    a.bind(attempts[checked]);
+    emit_attempt(a, stage, n, derivatives, checked);
   }
   void* base = nullptr;
   if (code.runtime.add(&base, &holder) != kErrorOk) return false;
   code.entry = reinterpret_cast<StageEntry>(base);
-  if (derivatives.n > 0) {
-    code.attempt = reinterpret_cast<AttemptEntry>(static_cast<char*>(base) +
-                                                  holder.labelOffsetFromBase(attempt));
+  for (bool checked : {false, true}) {
+    if (derivatives.n == 0) break;
+    code.attempt[checked] = reinterpret_cast<AttemptEntry>(
+        static_cast<char*>(base) + holder.labelOffsetFromBase(attempts[checked]));
   }
   return true;
 }
@@ -340,7 +429,9 @@ StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame
 
 StageEntry stage_code_entry(const StageCode& code) { return code.entry; }
 
-AttemptEntry attempt_code_entry(const StageCode& code) { return code.attempt; }
+AttemptEntry attempt_code_entry(const StageCode& code, bool checked) {
+  return code.attempt[checked];
+}
 
 }  // namespace zv
 
@@ -358,7 +449,7 @@ StageCodePtr compile_stage_code(const FastOp*, int, const FastFrame&, const Stag
 
 StageEntry stage_code_entry(const StageCode&) { return nullptr; }
 
-AttemptEntry attempt_code_entry(const StageCode&) { return nullptr; }
+AttemptEntry attempt_code_entry(const StageCode&, bool) { return nullptr; }
 
 }  // namespace zv
 

@@ -34,7 +34,7 @@ struct StageResults {
 
 // Machine code for OPS[0..N-1] (x86-64) with FRAME's bound on the values read;
 // empty when it cannot be made, for example without executable memory. With
-// DERIVATIVES, also the six stages of a plain integration attempt (AttemptEntry).
+// DERIVATIVES, also the six stages of an integration attempt (AttemptEntry).
 StageCodePtr compile_stage_code(const FastOp* ops, int n, const FastFrame& frame,
                                 const StageResults& derivatives = {});
 
@@ -61,8 +61,8 @@ using StageEntry = int (*)(double* r, const StageCodeEnv* env, int which);
 // The entry of CODE.
 StageEntry stage_code_entry(const StageCode& code);
 
-// The coefficients of a plain attempt, in the order its machine code reads them:
-// the step's registers, then the tableau's constants.
+// The coefficients of an attempt, in the order its machine code reads them: the
+// step's registers, then the tableau's constants.
 enum AttemptCoeff {
   kCoeffH,
   kCoeffHalf,     // h/2
@@ -77,6 +77,7 @@ enum AttemptCoeff {
   kCoeffA6_3,
   kCoeffA6_4,
   kCoeffA6_5,
+  kCoeffSmall,  // the range-checked attempt's bound on every value it forms
   kAttemptCoeffs
 };
 
@@ -84,17 +85,19 @@ enum AttemptCoeff {
 // derivative of equation i.
 inline constexpr int kAttemptRow = MAXDGL + 1;
 
-// The six derivative stages of a plain attempt from state Y: stage 1 on the
-// registers R as they are (the caller has put Y's entries in), then stages 2 to 6
-// on the trial values the plain stepper forms (extended precision, rounded once),
-// written into R's vector registers of equations 0..n-1. Returns -1 when every
-// stage gave its values, or the number (0..5) of the stage that failed, with the
-// failing operation's code in MATHERR.
+// The six derivative stages of an attempt from state Y: stage 1 on the registers R
+// as they are (the caller has put Y's entries in), then stages 2 to 6 on the trial
+// values the stepper forms, written into R's vector registers of equations 0..n-1.
+// Returns -1 when every stage gave its values, the number (0..5) of the stage that
+// failed, with the failing operation's code in MATHERR, or 6 when the range-checked
+// attempt met a state or a stage value (but the last) not below kCoeffSmall in
+// magnitude, for which its formulas are not the stepper's.
 using AttemptEntry = int (*)(double* r, const StageCodeEnv* env, const double* y, double* k,
                              const double* coeffs);
 
-// The attempt entry of CODE; null when it was made without derivatives.
-AttemptEntry attempt_code_entry(const StageCode& code);
+// The attempt entry of CODE for the plain or the range-checked stepper; null when
+// it was made without derivatives.
+AttemptEntry attempt_code_entry(const StageCode& code, bool checked);
 
 // Runs OPS[0..N-1] through ENTRY, the entry of the code made from them (see StageEntry).
 inline int run_stage_code(StageEntry entry, MSGCODE& MATHERR, double LNMAX, const FastOp* ops,

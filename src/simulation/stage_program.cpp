@@ -81,7 +81,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.frame = FastFrame{};
   S.code.reset();
   S.entry = nullptr;
-  S.attempt = nullptr;
+  S.attempt[0] = S.attempt[1] = nullptr;
   S.derivatives_from = -1;
   S.runs_before_code = -1;
   FastFrame& f = S.frame;
@@ -178,7 +178,8 @@ void attach_stage_code(StageProgram& S) {
     derivatives = {S.results + S.derivatives_from, S.n - S.derivatives_from};
   S.code = compile_stage_code(S.ops, S.nops, S.frame, derivatives);
   S.entry = S.code ? stage_code_entry(*S.code) : nullptr;
-  S.attempt = S.code ? attempt_code_entry(*S.code) : nullptr;
+  for (bool checked : {false, true})
+    S.attempt[checked] = S.code ? attempt_code_entry(*S.code, checked) : nullptr;
 }
 
 int run_stage_program(ZVDATA& zv, StageProgram& S, const SVECTORTYPE& SV, double* K) {

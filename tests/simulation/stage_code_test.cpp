@@ -213,6 +213,41 @@ TEST(StageCode, TheCaseChosenFromTheValuesReadIsTheInterpretersCase) {
   }
 }
 
+// The range-checked attempt gives up on values its unguarded formulas do not
+// cover: a state, or a stage value it forms a trial value from, of 1e140 or more.
+TEST(StageCode, TheRangeCheckedAttemptGivesUpOnValuesThatAreNotSmall) {
+  // x. = x * 100: one operation from vector entry 0 and a constant register.
+  const FastReg result = kFastFirstFree, hundred = kFastFirstFree + 1;
+  const std::vector<FastOp> ops = {operation(CMAL, result, kFastVector, hundred, false)};
+  const StageCodePtr code = compile_stage_code(ops.data(), 1, FastFrame{}, {&result, 1});
+  ASSERT_TRUE(code);
+  const double h = 0.01;
+  const double coeffs[kAttemptCoeffs] = {h,  h / 2, h / 4, h / 27, h / 625, 2,   7,
+                                         10, 28,    125,   546,    54,      378, 1e140};
+  struct Case {
+    double y;
+    int checked;  // what the range-checked attempt returns; the plain one gives -1
+  };
+  // 1e137 keeps every value of the attempt below 1e140; 2e138 gives k1 = 2e140.
+  const Case cases[] = {{1.0, -1}, {-3.0, -1}, {1e137, -1}, {2e138, 6}, {1e141, 6}, {-1e141, 6}};
+  for (const Case& c : cases) {
+    for (bool checked : {false, true}) {
+      std::vector<double> regs(kFastFirstFree + 2, 0.0);
+      regs[kFastVector] = c.y;
+      regs[hundred] = 100.0;
+      std::vector<double> k(6 * kAttemptRow, 0.0);
+      MSGCODE E = ERROK;
+      const StageCodeEnv env{&E, std::log(1e300), ops.data()};
+      const int got = attempt_code_entry(*code, checked)(regs.data(), &env, &c.y, k.data(), coeffs);
+      EXPECT_EQ(got, checked ? c.checked : -1) << c.y << (checked ? " checked" : " plain");
+      EXPECT_EQ(E, ERROK) << c.y;
+      if (got == -1) {
+        EXPECT_EQ(k[0], static_cast<double>(static_cast<long double>(c.y) * 100.0)) << c.y;
+      }
+    }
+  }
+}
+
 // Every value of every chart of ZV, as bits, chart after chart.
 std::vector<std::uint64_t> chart_bits(const ZVDATA& zv) {
   std::vector<std::uint64_t> bits;
@@ -231,9 +266,11 @@ TEST(StageCode, WholeRunsRecordTheInterpretersCharts) {
       "examples/predator_prey.MOD", "examples/sir_epidemic.MOD", "examples/oscillator.MOD",
       "examples/drug_dose.MOD", "examples/logistic.MOD", "examples/random_decay.MOD",
       "tests/data/classic/auxiliaries.MOD",
-      // Runs that fail once the attempt code is made: a stage that
-      // fails before its step does, and growth past every bound.
-      "tests/data/machine_code/stage_fails.MOD", "tests/data/machine_code/runaway.MOD"};
+      // Runs that fail once the attempt code is made: a stage that fails before its
+      // step does, growth past every bound, and values that pass the range-checked
+      // attempt's bound.
+      "tests/data/machine_code/stage_fails.MOD", "tests/data/machine_code/runaway.MOD",
+      "tests/data/machine_code/growth.MOD"};
   for (const char* file : files) {
     for (bool range_check : {false, true}) {
       std::vector<std::uint64_t> bits[2];
