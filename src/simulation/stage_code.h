@@ -3,7 +3,9 @@
 // order and with the same rounding (products, sums and differences in extended
 // precision, rounded to a double once), and hands everything else back to the
 // evaluator's operators. The interpreter stays the reference, and the fallback
-// wherever no machine code can be made.
+// wherever no machine code can be made. A stage program of derivatives also gets
+// the six stages of an integration attempt around it, with the steppers' trial
+// formulas between them.
 #pragma once
 
 #include <cstdint>
