@@ -2,6 +2,9 @@
 // program: the input gives the operations (operator, registers, whether the small
 // kind is taken) and the registers' bits, NaN payloads and subnormals included.
 // Both must leave the same bits, the same code and stop at the same operation.
+// The same program as the derivatives of an integration attempt: the attempt code
+// against the interpreter's loop run six times with the steppers' own trial
+// formulas between the runs.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +14,7 @@
 
 #include "base/operators.h"
 #include "fuzz_support.h"
+#include "simulation/england_formulas.h"
 #include "simulation/fast_run.h"
 #include "simulation/stage_code.h"
 
@@ -74,6 +78,80 @@ void compare(const Program& p, bool small) {
   ZV_FUZZ_CHECK(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0, "same bits");
 }
 
+// The attempt over P's operations, the derivatives of equations 0..ND-1 in the
+// registers RES, as the attempt code must do it (see AttemptEntry).
+int reference_attempt(bool checked, const Program& p, const FastReg* res, int nd, const RKCOEFFS& C,
+                      const double* y, std::vector<double>& r, double* k, MSGCODE& E) {
+  using namespace england;
+  const Unguarded u;
+  for (int i = 0; checked && i < nd; ++i)
+    if (!small(y[i])) return 6;
+  const FastOp* end = p.ops.data() + p.ops.size();
+  for (int s = 0; s < 6; ++s) {
+    for (int i = 0; s > 0 && i < nd; ++i) {
+      const double* K = k + i;  // K[j * kAttemptRow]: stage j+1's value of equation i
+      double& t = r[static_cast<std::size_t>(kFastVector + i)];
+      const double k1 = K[0], k2 = K[kAttemptRow], k3 = K[2 * kAttemptRow], k4 = K[3 * kAttemptRow],
+                   k5 = K[4 * kAttemptRow];
+      switch (s) {
+        case 1:
+          t = checked ? trial2(u, C, y[i], k1) : plain_trial2(C, y[i], k1);
+          break;
+        case 2:
+          t = checked ? trial3(u, C, y[i], k1, k2) : plain_trial3(C, y[i], k1, k2);
+          break;
+        case 3:
+          t = checked ? trial4(u, C, y[i], k2, k3) : plain_trial4(C, y[i], k2, k3);
+          break;
+        case 4:
+          t = checked ? trial5(u, C, y[i], k1, k2, k4) : plain_trial5(C, y[i], k1, k2, k4);
+          break;
+        default:
+          t = checked ? trial6(u, C, y[i], k1, k2, k3, k4, k5)
+                      : plain_trial6(C, y[i], k1, k2, k3, k4, k5);
+      }
+    }
+    if (run_operations<false>(E, std::log(1e300), p.ops.data(), end, r.data()) != end) return s;
+    for (int i = 0; i < nd; ++i) {
+      k[s * kAttemptRow + i] = r[res[i]];
+      if (checked && s < 5 && !small(k[s * kAttemptRow + i])) return 6;
+    }
+  }
+  return -1;
+}
+
+void compare_attempt(const Program& p) {
+  const int n = static_cast<int>(p.ops.size());
+  if (n == 0) return;
+  // The derivatives are the values of the last one or two operations; the step
+  // comes from the last register when it is a usable one.
+  const int nd = std::min(n, 1 + static_cast<int>(p.ops[0].dst % 2));
+  FastReg res[2];
+  for (int i = 0; i < nd; ++i) res[i] = p.ops[static_cast<std::size_t>(n - nd + i)].dst;
+  const double last = p.regs[kRegisters - 1];
+  const double h = std::isfinite(last) && last != 0.0 ? last : 0.01;
+  const RKCOEFFS C = make_coeffs(h);
+  const england::AttemptCoefficients coeffs(C);
+  const StageCodePtr code = compile_stage_code(p.ops.data(), n, FastFrame{}, {res, nd});
+  ZV_FUZZ_CHECK(code, "machine code is made");
+  double y[2];
+  for (int i = 0; i < nd; ++i) y[i] = p.regs[static_cast<std::size_t>(kFastVector + i)];
+  for (bool checked : {false, true}) {
+    std::vector<double> ra = p.regs, rb = p.regs;
+    std::vector<double> ka(6 * kAttemptRow, 0.0), kb(6 * kAttemptRow, 0.0);
+    MSGCODE ea = ERROK, eb = ERROK;
+    const int a = reference_attempt(checked, p, res, nd, C, y, ra, ka.data(), ea);
+    const StageCodeEnv env{&eb, std::log(1e300), p.ops.data()};
+    const int b = attempt_code_entry(*code, checked)(rb.data(), &env, y, kb.data(), coeffs.values);
+    ZV_FUZZ_CHECK(a == b, "the attempt ends at the same stage");
+    ZV_FUZZ_CHECK(ea == eb, "the attempt leaves the same code");
+    ZV_FUZZ_CHECK(std::memcmp(ra.data(), rb.data(), ra.size() * sizeof(double)) == 0,
+                  "the attempt leaves the same registers");
+    ZV_FUZZ_CHECK(std::memcmp(ka.data(), kb.data(), ka.size() * sizeof(double)) == 0,
+                  "the attempt gives the same stage values");
+  }
+}
+
 }  // namespace
 }  // namespace zv::fuzzing
 
@@ -81,5 +159,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zv::fuzzing::Program p = zv::fuzzing::decode(data, size);
   zv::fuzzing::compare(p, false);
   zv::fuzzing::compare(p, true);
+  zv::fuzzing::compare_attempt(p);
   return 0;
 }

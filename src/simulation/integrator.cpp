@@ -9,6 +9,7 @@
 #include "base/zvmath.h"
 #include "model/model_builder.h"
 #include "session/random_values.h"
+#include "simulation/england_formulas.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 
@@ -92,17 +93,6 @@ namespace {
 
 using StageValues = double[6][MAXDGL + 1];
 
-constexpr double kSmallValue = 1e140;
-constexpr double kSmallStep = 1e5;
-
-// What the machine code of an attempt reads (see AttemptCoeff).
-struct AttemptCoefficients {
-  double values[kAttemptCoeffs];
-  explicit AttemptCoefficients(const RKCOEFFS& C)
-      : values{C.H,  C.HHALBE, C.HVIERTEL, C.HDIV27, C.HDIV625, A4_3, A5_1,
-               A5_2, A6_1,     A6_2,       A6_3,     A6_4,      A6_5, kSmallValue} {}
-};
-
 // The six stages of a plain attempt into K.
 void plain_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SVECTORTYPE& PVEC,
                   StageValues& K) {
@@ -122,27 +112,15 @@ void plain_stages(const Work& w, const RKCOEFFS& C, long double TI, int NDGL, SV
   double *k1 = K[0], *k2 = K[1], *k3 = K[2], *k4 = K[3], *k5 = K[4], *k6 = K[5];
 
   stage(TI, PVEC, k1);  // stage 1 at t
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] + static_cast<LD>(C.HHALBE) * k1[i]);
+  for (int i = 0; i <= NDGL; ++i) t[i] = plain_trial2(C, y[i], k1[i]);
   stage(TI + C.HHALBE, tv, k2);  // stage 2 at t + h/2
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] =
-        static_cast<double>(y[i] + static_cast<LD>(C.HVIERTEL) * (static_cast<LD>(k1[i]) + k2[i]));
+  for (int i = 0; i <= NDGL; ++i) t[i] = plain_trial3(C, y[i], k1[i], k2[i]);
   stage(TI + C.HHALBE, tv, k3);  // stage 3 at t + h/2
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] - h * k2[i] + static_cast<LD>(A4_3) * h * k3[i]);
+  for (int i = 0; i <= NDGL; ++i) t[i] = plain_trial4(C, y[i], k2[i], k3[i]);
   stage(TI + h, tv, k4);  // stage 4 at t + h
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(
-        y[i] + static_cast<LD>(C.HDIV27) *
-                   (static_cast<LD>(A5_1) * k1[i] + static_cast<LD>(A5_2) * k2[i] + k4[i]));
+  for (int i = 0; i <= NDGL; ++i) t[i] = plain_trial5(C, y[i], k1[i], k2[i], k4[i]);
   stage(static_cast<LD>(C5) * h + TI, tv, k5);  // stage 5 at t + 2h/3
-  for (int i = 0; i <= NDGL; ++i)
-    t[i] = static_cast<double>(y[i] +
-                               static_cast<LD>(C.HDIV625) *
-                                   (static_cast<LD>(A6_1) * k1[i] - static_cast<LD>(A6_2) * k2[i] +
-                                    static_cast<LD>(A6_3) * k3[i] + static_cast<LD>(A6_4) * k4[i] -
-                                    static_cast<LD>(A6_5) * k5[i]));
+  for (int i = 0; i <= NDGL; ++i) t[i] = plain_trial6(C, y[i], k1[i], k2[i], k3[i], k4[i], k5[i]);
   stage(static_cast<LD>(C6) * h + TI, tv, k6);  // stage 6 at t + h/5
 }
 
@@ -175,79 +153,6 @@ double england_plain(const Work& w, const RKCOEFFS& C, long double TI, int NDGL,
 }
 
 // ---- The checked stepper ----
-// The values of the tableau in the grouping of the checked arithmetic, for the
-// guarded operations (Guarded) or for values known to stay far from the bound
-// (Unguarded). The plain stepper sums each formula left to right in extended
-// precision and rounds once; these pair the terms as the guarded operations nest
-// and round each one, so the two round differently and each keeps its own text.
-//
-// With every state and derivative below 1e140 in magnitude and a step below 1e5
-// (and not so small that h/625 vanishes), no product, sum or difference of the
-// stage formulas comes near 1e149, where the guards of MUL, ADD and SUB start to
-// look: each one gives exactly its unguarded value.
-
-struct Guarded {
-  MSGCODE& E;
-  double mul(double x, double y) const { return MUL(E, x, y); }
-  double add(double x, double y) const { return ADD(E, x, y); }
-  double sub(double x, double y) const { return SUB(E, x, y); }
-  double cmul(double c, double y) const { return MUL(E, c, y); }
-};
-
-struct Unguarded {
-  static double mul(double x, double y) { return static_cast<double>(static_cast<LD>(x) * y); }
-  static double add(double x, double y) { return static_cast<double>(static_cast<LD>(x) + y); }
-  static double sub(double x, double y) { return static_cast<double>(static_cast<LD>(x) - y); }
-  // A product with one of the tableau's integer constants (at most nine significant
-  // bits): exact in extended precision, so its one rounding is that of a plain
-  // double product.
-  static double cmul(double c, double y) { return c * y; }
-};
-
-template <class O>
-double trial2(const O& o, const RKCOEFFS& C, double y, double k1) {
-  return o.add(y, o.mul(C.HHALBE, k1));
-}
-template <class O>
-double trial3(const O& o, const RKCOEFFS& C, double y, double k1, double k2) {
-  return o.add(y, o.mul(C.HVIERTEL, o.add(k1, k2)));
-}
-template <class O>
-double trial4(const O& o, const RKCOEFFS& C, double y, double k2, double k3) {
-  return o.add(o.sub(y, o.mul(C.H, k2)), o.mul(o.cmul(A4_3, C.H), k3));
-}
-template <class O>
-double trial5(const O& o, const RKCOEFFS& C, double y, double k1, double k2, double k4) {
-  return o.add(y, o.mul(C.HDIV27, o.add(o.add(o.cmul(A5_1, k1), o.cmul(A5_2, k2)), k4)));
-}
-template <class O>
-double trial6(const O& o, const RKCOEFFS& C, double y, double k1, double k2, double k3, double k4,
-              double k5) {
-  return o.add(y, o.mul(C.HDIV625, o.sub(o.add(o.sub(o.cmul(A6_1, k1), o.cmul(A6_2, k2)),
-                                               o.add(o.cmul(A6_3, k3), o.cmul(A6_4, k4))),
-                                         o.cmul(A6_5, k5))));
-}
-template <class O>
-double error_estimate(const O& o, const RKCOEFFS& C, double k1, double k3, double k4, double k5,
-                      double k6) {
-  return o.mul(C.HDIV336, o.add(o.sub(o.sub(o.cmul(E1, k1), o.cmul(E3, k3)), o.cmul(E4, k4)),
-                                o.add(o.cmul(E5, k5), o.cmul(E6, k6))));
-}
-// The new state: the weighted sum through O, plus y by a plain addition.
-template <class O>
-double new_state(const O& o, const RKCOEFFS& C, double y, double k1, double k3, double k4) {
-  return static_cast<double>(o.mul(C.HDIV6, o.add(o.add(k1, o.cmul(B3, k3)), k4)) +
-                             static_cast<LD>(y));
-}
-
-// True when the step's registers allow the unguarded formulas.
-bool step_is_small(const RKCOEFFS& C) { return std::fabs(C.H) < kSmallStep && C.HDIV625 != 0.0; }
-
-// True when every one of the values is below kSmallValue in magnitude.
-template <class... V>
-inline bool small(V... values) {
-  return ((std::fabs(values) < kSmallValue) & ...);
-}
 
 // The six stages of a range-checked attempt into K; false when an error ended it.
 // SMALL_SO_FAR[i] tells whether every value of equation i so far is small: a
