@@ -340,12 +340,23 @@ void emit_attempt(x86::Assembler& a, const Label& stage, int n_ops, const StageR
     a.mov(small_bound, x86::rax);
     for (int i = 0; i < d.n; ++i) check_small(Y(i));
   }
+  // The last stage's values are read where the stage left them, a store and a load
+  // sooner than their copies in K, unless the trial values overwrite them there.
+  const auto kept = [&](int i) {
+    const int reg = d.results[i];
+    return reg < kFastVector || reg >= kFastVector + d.n;
+  };
   for (int s = 0; s < 6; ++s) {
+    const auto KS = [&](int j, int i) {
+      return j == s - 1 && kept(i)
+                 ? x86::qword_ptr(regs, static_cast<std::int32_t>(d.results[i]) * 8)
+                 : K(j, i);
+    };
     for (int i = 0; s > 0 && i < d.n; ++i) {
       if (checked) {
-        emit_checked_trial(a, s, i, Y, K, C, T, W);
+        emit_checked_trial(a, s, i, Y, KS, C, T, W);
       } else {
-        emit_plain_trial(a, s, i, Y, K, C, T);
+        emit_plain_trial(a, s, i, Y, KS, C, T);
       }
     }
     a.mov(x86::rdi, regs);

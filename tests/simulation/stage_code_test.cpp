@@ -270,7 +270,9 @@ TEST(StageCode, WholeRunsRecordTheInterpretersCharts) {
       // step does, growth past every bound, and values that pass the range-checked
       // attempt's bound.
       "tests/data/machine_code/stage_fails.MOD", "tests/data/machine_code/runaway.MOD",
-      "tests/data/machine_code/growth.MOD"};
+      "tests/data/machine_code/growth.MOD",
+      // A derivative that is another state's value, as the trial values overwrite it.
+      "tests/data/machine_code/bare_state.MOD"};
   for (const char* file : files) {
     for (bool range_check : {false, true}) {
       std::vector<std::uint64_t> bits[2];
