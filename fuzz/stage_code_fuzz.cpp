@@ -120,6 +120,18 @@ int reference_attempt(bool checked, const Program& p, const FastReg* res, int nd
   return -1;
 }
 
+// True when A and B hold the same values, bit for bit but for the sign and payload
+// of a NaN: these follow the order of the operands of a sum or product, which the
+// steppers' formulas leave to the compiler. (In a run, a NaN there makes the step's
+// new state NaN whatever its sign, and such a state ends the run unrecorded.)
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  }
+  return true;
+}
+
 void compare_attempt(const Program& p) {
   const int n = static_cast<int>(p.ops.size());
   if (n == 0) return;
@@ -145,10 +157,8 @@ void compare_attempt(const Program& p) {
     const int b = attempt_code_entry(*code, checked)(rb.data(), &env, y, kb.data(), coeffs.values);
     ZV_FUZZ_CHECK(a == b, "the attempt ends at the same stage");
     ZV_FUZZ_CHECK(ea == eb, "the attempt leaves the same code");
-    ZV_FUZZ_CHECK(std::memcmp(ra.data(), rb.data(), ra.size() * sizeof(double)) == 0,
-                  "the attempt leaves the same registers");
-    ZV_FUZZ_CHECK(std::memcmp(ka.data(), kb.data(), ka.size() * sizeof(double)) == 0,
-                  "the attempt gives the same stage values");
+    ZV_FUZZ_CHECK(same_values(ra, rb), "the attempt leaves the same registers");
+    ZV_FUZZ_CHECK(same_values(ka, kb), "the attempt gives the same stage values");
   }
 }
 
