@@ -1,14 +1,17 @@
 // Smoke tests of the model and file dialogs on real widgets (offscreen).
 #include <gtest/gtest.h>
 
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <vector>
 
 #include "modal_helper.h"
 #include "model/model_builder.h"
@@ -87,23 +90,39 @@ struct Ends : platform::DialogProcedure {
   void command(platform::DialogHandle& d, int, platform::Notification) override { d.end(0); }
 };
 
+// The widths of a narrow, a wide, a digit, a point and a space in `font`, as drawn.
+std::vector<int> advances(const QFont& font) {
+  const QFontMetrics fm(font);
+  std::vector<int> widths;
+  for (const char* c : {"i", "W", "0", ".", " "}) widths.push_back(fm.horizontalAdvance(c));
+  return widths;
+}
+
+bool all_equal(const std::vector<int>& widths) {
+  return std::adjacent_find(widths.begin(), widths.end(), std::not_equal_to<>()) == widths.end();
+}
+
 TEST(QtChartListing, ValuesAreListedInTheFixedPitchFont) {
   QtPlatform qp;
-  bool fixed = false, labels_fixed = true;
+  std::vector<int> listing, button;
   when_modal([&](QWidget* w) {
     auto* dlg = dynamic_cast<QtDialog*>(w);
     ASSERT_NE(dlg, nullptr);
     auto* list = qobject_cast<QListWidget*>(dlg->control(DUMP_LIST));
     ASSERT_NE(list, nullptr);
-    fixed = QFontInfo(list->font()).fixedPitch();
+    listing = advances(list->font());
     auto* ok = qobject_cast<QPushButton*>(dlg->control(DUMP_OK));
-    labels_fixed = QFontInfo(ok->font()).fixedPitch();
+    ASSERT_NE(ok, nullptr);
+    button = advances(ok->font());
     static_cast<QDialog*>(dlg)->reject();
   });
   Ends proc;
   qp.run_dialog(CHARTDUMP_TEMPLATE(), proc);
-  EXPECT_TRUE(fixed);
-  EXPECT_FALSE(labels_fixed);  // only the listing
+  ASSERT_EQ(listing.size(), 5u);
+  EXPECT_GT(listing[0], 0);
+  EXPECT_TRUE(all_equal(listing)) << ::testing::PrintToString(listing);
+  // The same measure tells the button's proportional font apart: only the listing is even.
+  EXPECT_FALSE(all_equal(button)) << ::testing::PrintToString(button);
 }
 
 TEST(QtFileDialog, ListsTheFolderAndReturnsTheChosenFile) {

@@ -1,23 +1,14 @@
 #include "platform/qt/qt_canvas.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 
+#include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_text.h"
 
 namespace zv::platform::qt {
-namespace {
-
-// Names of the old Windows fonts and what stands in for them here.
-QString family_for(const std::string& family) {
-  if (family == "helv" || family == "Helv" || family == "MS Sans Serif") return "Helvetica";
-  return QString::fromStdString(family);
-}
-
-}  // namespace
 
 QtCanvas::QtCanvas()
-    : font_(QFontDatabase::systemFont(QFontDatabase::FixedFont)),
+    : font_(fixed_pitch_font()),
       ascent_(QFontMetrics(font_).ascent()) {}
 
 void QtCanvas::attach(QPainter* painter) {
@@ -45,7 +36,7 @@ void QtCanvas::set_brush(Rgb colour) {
 
 void QtCanvas::set_font(const FontDesc& font) {
   if (font.family.empty()) {
-    font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font_ = fixed_pitch_font();
   } else {
     font_ = QFont(family_for(font.family));
     if (font.pixel_height > 0) font_.setPixelSize(font.pixel_height);

@@ -1,7 +1,6 @@
 #include "platform/qt/qt_dialog.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -13,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
+#include "platform/qt/qt_fonts.h"
 #include "platform/qt/qt_text.h"
 
 namespace zv::platform::qt {
@@ -34,11 +34,6 @@ class ManualRadio : public QRadioButton {
  protected:
   void nextCheckState() override {}
 };
-
-QString family_for(const std::string& family) {
-  if (family == "helv" || family == "Helv" || family == "MS Sans Serif") return "Helvetica";
-  return QString::fromStdString(family);
-}
 
 bool takes_focus(ControlKind kind) {
   return kind != ControlKind::STATIC && kind != ControlKind::STATIC_RIGHT &&
@@ -133,7 +128,7 @@ QWidget* QtDialog::make_control(const ControlTemplate& c) {
       list->setSelectionMode(c.kind == ControlKind::MULTI_LISTBOX
                                  ? QAbstractItemView::MultiSelection
                                  : QAbstractItemView::SingleSelection);
-      if (c.fixed_pitch) list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      if (c.fixed_pitch) list->setFont(fixed_pitch_font());
       return list;
     }
     case ControlKind::HLINE: {
