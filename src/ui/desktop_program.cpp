@@ -2,6 +2,7 @@
 
 #include "files/configuration.h"
 #include "ui/main_frame.h"
+#include "ui/recent_models.h"
 #include "ui/startup_picture.h"
 
 namespace zv::ui {
@@ -14,6 +15,8 @@ int run_desktop_program(ZVDATA& zv, platform::Platform& platform, const DesktopO
   TMAIN frame(zv, platform, options.files.help_index);
   // INITALL reads the recent-model list itself, so it is not read twice here.
   INITALL(zv, [&frame] { init_window_state(frame.ui()); });
+  // Read in the start folder, the recent names keep their meaning when it changes.
+  make_recent_names_absolute(zv);
   int status = 0;
   if (zv.GERROR == ERROK) {
     if (frame.SETUPWINDOW()) {

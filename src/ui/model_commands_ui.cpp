@@ -140,16 +140,21 @@ bool report_file_error(ZVDATA& zv) {
 
 // Loads `path` as the active model with its menus and windows; `from_recent`
 // for the recent-model items, which leave the recent list as it is.
-void load_model_file(TMAIN& frame, const std::string& path, bool from_recent) {
+void load_model_file(TMAIN& frame, const std::string& typed, bool from_recent) {
   ZVDATA& zv = frame.zv();
   platform::Platform& platform = frame.platform();
   const FILENAMETYPE name_before = zv.MODELNAME;
+  // The name is made absolute as it is taken: Save, the title and the recent list
+  // must name this file even after a file dialog changed the current folder.
+  const std::string path = absolute_model_name(typed);
   const LoadOutcome out = load_model_command(zv, path);
   if (!out.loaded) {
     if (out.code != ERROK) DOMESSAGE(zv, out.code, out.addinfo.view(), out.level);
     // A file whose start values do not compute was not taken: the model that
     // stays active keeps its own name, so Save cannot overwrite that file with it.
     if (zv.MODELNAME.view() != NEWMODELNAME) zv.MODELNAME = name_before;
+    // An unreadable file leaves the model unnamed: the title says so, as Save acts.
+    frame.UPDATEHEADER();
     return;
   }
   if (zv.GNOSIMUL) {

@@ -2,6 +2,7 @@
 // and shown as Model menu items 208 to 211.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -13,5 +14,14 @@ namespace zv::ui {
 // the oldest of four, and rebuilds the menu items. Names keep their case: file
 // names are case-sensitive here, and a lowered one might not open again.
 void UPDATEOLDMOD(ZVDATA& zv, platform::Platform& platform, std::string_view NAME);
+
+// `name` as an absolute path ("." and ".." resolved) against the current folder
+// now, so that a later change of folder by a file dialog does not move the file it
+// names; unchanged when empty or when the result would not fit FILENAMETYPE.
+std::string absolute_model_name(std::string_view name);
+
+// Makes every name of the recent list absolute, as read from ZV.CFG in the folder
+// the program started in.
+void make_recent_names_absolute(ZVDATA& zv);
 
 }  // namespace zv::ui

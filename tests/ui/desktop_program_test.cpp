@@ -41,7 +41,10 @@ class InFolder : public ::testing::Test {
 };
 
 TEST_F(InFolder, ProgramShowsThePictureOpensTheFrameAndWritesTheListAtTheEnd) {
-  std::ofstream(dir_ / "ZV.CFG", std::ios::binary) << "C:\\MODELS\\PRED.MOD\r\n";
+  // A relative name in the list means the file beside ZV.CFG, wherever dialogs go later.
+  std::ofstream(dir_ / "ZV.CFG", std::ios::binary) << "/models/PRED.MOD\r\nsub/../b.MOD\r\n";
+  fs::create_directories(dir_ / "sub");
+  const std::string b = (dir_ / "b.MOD").string();
   HeadlessPlatform hp;
   ZVDATA zv;
   DesktopOptions options;
@@ -51,12 +54,12 @@ TEST_F(InFolder, ProgramShowsThePictureOpensTheFrameAndWritesTheListAtTheEnd) {
   hp.post([&] {
     frame_was_up = hp.frame_open();
     EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6");
-    EXPECT_EQ(hp.menu_item_text(MO_OLD1), "C:\\MODELS\\PRED.MOD");
+    EXPECT_EQ(hp.menu_item_text(MO_OLD1), "/models/PRED.MOD");
+    EXPECT_EQ(hp.menu_item_text(MO_OLD2), b);
     EXPECT_FALSE(hp.item_enabled(MO_SAVE));
     EXPECT_EQ(zv.HOST, &hp);
     hp.choose_menu(HE_INDEX);
-    zv.OLDMOD[1] = "C:\\MODELS\\B.MOD";  // as loading a second model leaves the list
-    zv.GOLDMOD = 1;
+    fs::current_path(dir_ / "sub");  // as a file dialog's browsing leaves it
     hp.choose_menu(MO_QUIT);
   });
   EXPECT_EQ(run_desktop_program(zv, hp, options), 0);
@@ -67,7 +70,7 @@ TEST_F(InFolder, ProgramShowsThePictureOpensTheFrameAndWritesTheListAtTheEnd) {
   EXPECT_EQ(hp.help_shown(), std::vector<std::string>{"/opt/zorvek/help/index.html"});
   EXPECT_TRUE(hp.message_boxes().empty());
   EXPECT_EQ(zv.MODELNAME, "MODEL.MOD");
-  EXPECT_EQ(read(dir_ / "ZV.CFG"), "C:\\MODELS\\PRED.MOD\r\nC:\\MODELS\\B.MOD\r\n");
+  EXPECT_EQ(read(dir_ / "ZV.CFG"), "/models/PRED.MOD\r\n" + b + "\r\n");
 }
 
 TEST_F(InFolder, NoSplashSkipsThePicture) {

@@ -412,6 +412,54 @@ std::string file_text(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+TEST_F(ModelFilesTest, BrowsingAFileDialogNeverMovesTheFileSaveWrites) {
+  define_decay();
+  fs::create_directories(root_ / "work");
+  save_as("work/pp.MOD");
+  fs::current_path(root_ / "work");
+  // As from the command line, a bare name in the folder the program started in.
+  frame.open_model("pp.MOD");
+  EXPECT_EQ(zv.MODELNAME.str(), at("work/pp.MOD"));
+  EXPECT_EQ(hp.menu_item_text(MO_OLD1), at("work/pp.MOD"));
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("work/pp.MOD") + "]");
+  // The user browses to the parent folder in a Load dialog and cancels it.
+  hp.on_dialog("FILEIO", [](HeadlessDialog& d) {
+    d.type(FD_NAME, "..");
+    d.click(platform::IDOK);
+    d.click(platform::IDCANCEL);
+  });
+  ASSERT_TRUE(hp.choose_menu(MO_LOAD));
+  ASSERT_EQ(fs::current_path(), root_);
+  hp.on_dialog("NEW MODEL", [](HeadlessDialog& d) { d.click(NM_END); });
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) {
+    d.type(SV_VALUE, "7");
+    d.click(SV_END);
+  });
+  ASSERT_TRUE(hp.choose_menu(MO_CHANGE));
+  ASSERT_EQ(zv.PCOND, PMODIFIED);
+  ASSERT_TRUE(hp.choose_menu(MO_SAVE));
+  EXPECT_FALSE(fs::exists(root_ / "pp.MOD"));
+  EXPECT_EQ(zv.PCOND, PUNDEFINED);
+  // The recent item still opens that file from here.
+  ASSERT_TRUE(hp.choose_menu(MO_OLD1));
+  EXPECT_TRUE(messages().empty()) << messages()[0];
+  EXPECT_EQ(zv.MODELNAME.str(), at("work/pp.MOD"));
+  EXPECT_EQ(start_of("x"), 7.0);
+}
+
+TEST_F(ModelFilesTest, FailedLoadFromTheRecentListShowsTheModelAsUnnamed) {
+  define_decay();
+  save_as("decay.MOD");
+  load("decay.MOD");
+  ASSERT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [" + at("decay.MOD") + "]");
+  std::ofstream(root_ / "decay.MOD", std::ios::binary) << "this is no model\r\n";
+  ASSERT_TRUE(hp.choose_menu(MO_OLD1));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
+  EXPECT_EQ(zv.MODELNAME.str(), "MODEL.MOD");
+  EXPECT_EQ(hp.title(hp.frame_window()), "Zorvek 1.6 - [MODEL.MOD]");
+}
+
 TEST_F(ModelFilesTest, SaveAsOntoAnotherExistingFileAsksAndNoGoesBackWithoutWriting) {
   define_decay();
   save_as("decay.MOD");

@@ -7,9 +7,7 @@
 
 namespace zv::platform::qt {
 
-QtCanvas::QtCanvas()
-    : font_(fixed_pitch_font()),
-      ascent_(QFontMetrics(font_).ascent()) {}
+QtCanvas::QtCanvas() : font_(fixed_pitch_font()), ascent_(QFontMetrics(font_).ascent()) {}
 
 void QtCanvas::attach(QPainter* painter) {
   painter_ = painter;

@@ -14,8 +14,8 @@ QString family_for(const std::string& family) {
 bool has_even_advances(const QFont& font) {
   const QFontMetrics fm(font);
   const int width = fm.horizontalAdvance(QStringLiteral("i"));
-  for (const QString& c : {QStringLiteral("W"), QStringLiteral("0"), QStringLiteral("."),
-                           QStringLiteral(" ")}) {
+  for (const QString& c :
+       {QStringLiteral("W"), QStringLiteral("0"), QStringLiteral("."), QStringLiteral(" ")}) {
     if (fm.horizontalAdvance(c) != width) return false;
   }
   return width > 0;
@@ -41,9 +41,8 @@ QFont fixed_pitch_font() {
   system.setStyleHint(QFont::TypeWriter);
   system.setFixedPitch(true);
   if (has_even_advances(system)) return system;
-  const QStringList known = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono",
-                             "Noto Mono",        "FreeMono",        "Courier New",
-                             "Courier",          "monospace"};
+  const QStringList known = {"DejaVu Sans Mono", "Liberation Mono", "Noto Sans Mono", "Noto Mono",
+                             "FreeMono",         "Courier New",     "Courier",        "monospace"};
   for (const QString& family : known) {
     if (!QFontDatabase::hasFamily(family) && family != "monospace") continue;
     const QFont font = fixed_candidate(family, system);
