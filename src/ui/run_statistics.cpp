@@ -1,7 +1,8 @@
 #include "ui/run_statistics.h"
 
-#include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <string_view>
 
 #include "ui/dialog_runner.h"
 #include "ui/main_frame.h"
@@ -9,15 +10,15 @@
 namespace zv::ui {
 namespace {
 
-// The shortest text that reads back as `v`.
-std::string number_text(double v) {
+// A figure rounded to six significant digits, as a person reads it.
+std::string rounded(double v) {
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  return std::string(buf, end);
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
 }
 
-void add_line(std::string& out, const char* name, const std::string& value) {
-  out += name;
+void add_line(std::string& out, std::string_view label, const std::string& value) {
+  out += label;
   out += ": ";
   out += value;
   out += '\r';
@@ -25,15 +26,25 @@ void add_line(std::string& out, const char* name, const std::string& value) {
 
 }  // namespace
 
-std::string run_statistics_text(const RunStats& stats) {
+std::string run_statistics_text(const RunStats& stats, LANGUAGETYPE language) {
+  const bool german = language == GERMAN;
+  // A run always evaluates its model at least once: before that there are no figures.
+  if (stats.evaluations == 0 && stats.steps == 0)
+    return german ? "Es wurde noch keine Simulation gerechnet." : "No simulation has been run yet.";
   std::string out;
-  add_line(out, "steps", std::to_string(stats.steps));
-  add_line(out, "rejected", std::to_string(stats.rejected));
-  add_line(out, "evaluations", std::to_string(stats.evaluations));
-  add_line(out, "min_step", number_text(stats.min_step));
-  add_line(out, "max_step", number_text(stats.max_step));
-  add_line(out, "min_step_hits", std::to_string(stats.min_step_hits));
-  add_line(out, "seconds", number_text(stats.seconds));
+  add_line(out, german ? "Schritte" : "Steps taken", std::to_string(stats.steps));
+  add_line(out, german ? "Verworfene Schritte" : "Steps rejected", std::to_string(stats.rejected));
+  add_line(out, german ? "Auswertungen des Modells" : "Evaluations of the model",
+           std::to_string(stats.evaluations));
+  add_line(out, german ? "Kleinster Schritt" : "Smallest step", rounded(stats.min_step));
+  add_line(out,
+           german ? "Gr\xf6\xdf"
+                    "ter Schritt"
+                  : "Largest step",
+           rounded(stats.max_step));
+  add_line(out, german ? "Schritte mit der kleinsten Schrittweite" : "Steps at the smallest step",
+           std::to_string(stats.min_step_hits));
+  add_line(out, german ? "Rechenzeit" : "Computing time", rounded(stats.seconds) + " s");
   out.pop_back();  // no break after the last line
   return out;
 }
@@ -41,7 +52,7 @@ std::string run_statistics_text(const RunStats& stats) {
 void TMAIN::RSTATS() {
   // The figures change while a run goes on; the item is grayed then.
   if (zv_.SIMMODE == RUNNING) return;
-  show_box(zv_, platform_, run_statistics_text(zv_.GSTATS),
+  show_box(zv_, platform_, run_statistics_text(zv_.GSTATS, zv_.LANGUAGE),
            zv_.LANGUAGE == GERMAN ? "Laufstatistik" : "Run Statistics",
            platform::MessageIcon::INFORMATION, platform::MessageButtons::OK);
 }

@@ -7,7 +7,8 @@
 
 namespace zv::ui {
 
-// One line per figure ("steps: 12", ..., "seconds: 0.25"), lines ended by CR.
-std::string run_statistics_text(const RunStats& stats);
+// One labelled line per figure ("Steps taken: 12", ..., "Computing time: 0.25 s"),
+// lines ended by CR, in `language`; a sentence instead while no run was made.
+std::string run_statistics_text(const RunStats& stats, LANGUAGETYPE language);
 
 }  // namespace zv::ui
