@@ -73,6 +73,17 @@ void check_policy_of_active(ZVDATA& zv, platform::Platform& platform) {
   }
 }
 
+// Asks whether the equations of a new model, typed but not yet given start values,
+// may be thrown away; true for Yes.
+bool discard_typed_model(ZVDATA& zv, platform::Platform& platform) {
+  const bool german = zv.LANGUAGE == GERMAN;
+  return show_box(zv, platform,
+                  german ? "Die eben eingegebenen Gleichungen verwerfen?"
+                         : "Discard the equations just typed?",
+                  german ? "Neues Modell" : "New Model", platform::MessageIcon::QUESTION,
+                  platform::MessageButtons::YES_NO) == platform::MessageAnswer::YES;
+}
+
 // Defines or changes the model (NEWMODFLG tells which) through the model and
 // start-value dialogs; true when the result became the active model.
 bool edit_model(ZVDATA& zv, platform::Platform& platform) {
@@ -94,8 +105,12 @@ bool edit_model(ZVDATA& zv, platform::Platform& platform) {
     }
     zv.MAGICIDX = 0;
     // Escape or the close box: a new model is not taken with values nobody typed,
-    // and the model that was active stays. A change keeps what was confirmed.
-    if (!DOSTARTVAL(zv, platform) && new_model) {
+    // and the model that was active stays, once the user agrees to lose the
+    // equations just typed; No goes back to the values. A change keeps what was confirmed.
+    bool confirmed = DOSTARTVAL(zv, platform);
+    while (!confirmed && new_model && !discard_typed_model(zv, platform))
+      confirmed = DOSTARTVAL(zv, platform);
+    if (!confirmed && new_model) {
       discard_built_model(zv);
       zv.LDESCR = loop_before;
       return false;

@@ -120,8 +120,9 @@ TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfANewModelKeepsTheOldModel) {
     d.click(SV_NEXT);  // y is stored, a is left to type
     d.press_escape();
   });
+  hp.answer_box(MessageAnswer::YES);
   hp.choose_menu(MO_NEW);
-  EXPECT_TRUE(messages().empty()) << messages()[0];
+  EXPECT_EQ(messages(), std::vector<std::string>{"Discard the equations just typed?"});
   EXPECT_EQ(zv.ACTMOD.MNAME.str(), "decay");
   EXPECT_EQ(zv.ACTMOD.DGLTAB[0].str(), "x. = -k*x");
   EXPECT_EQ(start_of("x"), 3.0);
@@ -136,11 +137,27 @@ TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfANewModelKeepsTheOldModel) {
 TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfTheFirstModelLeavesNoModel) {
   script_model({"y. = a"});
   hp.on_dialog("START VALUES", [](HeadlessDialog& d) { d.press_escape(); });
+  hp.answer_box(MessageAnswer::YES);
   hp.choose_menu(MO_NEW);
   EXPECT_FALSE(zv.ACTMOD.DEFINED);
   EXPECT_EQ(zv.DPTR, nullptr);
   EXPECT_FALSE(hp.item_enabled(MO_CHANGE));
   EXPECT_FALSE(hp.item_enabled(SI_GO));
+}
+
+TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfANewModelAsksAndNoGoesBackToTheValues) {
+  script_model({"y. = a", "z = 2*y"});
+  hp.on_dialog("START VALUES", [](HeadlessDialog& d) { d.press_escape(); });
+  hp.answer_box(MessageAnswer::NO);
+  script_values({"7", "", "0.5"});
+  ASSERT_TRUE(hp.choose_menu(MO_NEW));
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_EQ(hp.message_boxes()[0].text, "Discard the equations just typed?");
+  EXPECT_EQ(hp.message_boxes()[0].buttons, platform::MessageButtons::YES_NO);
+  EXPECT_TRUE(zv.ACTMOD.DEFINED);
+  EXPECT_EQ(zv.ACTMOD.DGLTAB[0].str(), "y. = a");
+  EXPECT_EQ(start_of("y"), 7.0);
+  EXPECT_EQ(start_of("a"), 0.5);
 }
 
 TEST_F(ModelCommandsTest, EscapeInTheStartValuesOfAChangeKeepsWhatNextConfirmed) {
