@@ -143,7 +143,7 @@ CvodeOutcome CvodeStepper::step() {
   return flag == CV_TSTOP_RETURN ? CvodeOutcome::Stop : CvodeOutcome::Step;
 }
 
-int CvodeStepper::interpolate(double t, double* y) {
+int CvodeStepper::interpolate(double t, double* y) const {
   if (!mem_) return CV_MEM_NULL;
   const int flag = CVodeGetDky(mem_, t, 0, vec(dky_));
   if (flag == CV_SUCCESS) std::memcpy(y, N_VGetArrayPointer(vec(dky_)), sizeof(double) * n_);

@@ -71,7 +71,7 @@ class CvodeStepper {
 
   // The state at time T inside the last step (between its start and time()) into
   // Y; returns 0, or a negative CVODE flag for a time outside it.
-  int interpolate(double t, double* y);
+  int interpolate(double t, double* y) const;
 
   // Starts again from state Y at time T (a policy changed the state or the
   // equations); the order drops to 1, tolerances and settings stay. Returns 0 or a
