@@ -159,9 +159,27 @@ bool FILEDIALOG::UPDATELISTBOXES(DialogHandle& dlg) {
   return true;
 }
 
-void FILEDIALOG::refuse(DialogHandle& dlg) {
+void FILEDIALOG::refuse(DialogHandle& dlg, const std::string& why) {
   zv_.HOST->beep();
+  if (!why.empty()) zv_.HOST->message_box(caption_, why, INFO);
   SELECTFILENAME(dlg);
+}
+
+std::string FILEDIALOG::why_not_usable(const std::string& path) const {
+  const bool german = zv_.LANGUAGE == GERMAN;
+  if (path.size() > FNAMELENGTH)
+    return path + (german ? ": der Name ist l\xe4nger als " : ": the name is longer than ") +
+           std::to_string(FNAMELENGTH) + (german ? " Zeichen." : " characters.");
+  const fs::path parent = fs::path(path).parent_path();
+  std::error_code ec;
+  const bool exists = fs::exists(parent, ec);
+  if (exists && !fs::is_directory(parent, ec))
+    return parent.string() + (german ? " ist kein Verzeichnis." : " is not a folder.");
+  if (!exists)
+    return parent.string() +
+           (german ? ": dieses Verzeichnis gibt es nicht." : ": there is no such folder.");
+  return parent.string() +
+         (german ? ": das Verzeichnis kann nicht gelesen werden." : ": the folder cannot be read.");
 }
 
 void FILEDIALOG::ok(DialogHandle& dlg) {
@@ -182,7 +200,7 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
     // A file in a folder that does not exist cannot be read or written.
     const fs::path parent = fs::path(GPATHNAME).parent_path();
     if (!fs::is_directory(parent, ec) || GPATHNAME.size() > FNAMELENGTH) {
-      refuse(dlg);
+      refuse(dlg, why_not_usable(GPATHNAME));
       return;
     }
     if (!may_write(GPATHNAME)) {
@@ -194,7 +212,7 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
     return;
   }
   if (folder_named) GPATHNAME += GFILESPEC;
-  if (!UPDATELISTBOXES(dlg)) refuse(dlg);
+  if (!UPDATELISTBOXES(dlg)) refuse(dlg, why_not_usable(GPATHNAME));
 }
 
 void FILEDIALOG::ask_before_replacing(platform::Platform& platform, std::string own_file) {
@@ -236,7 +254,7 @@ void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
       if (line < 0) break;
       GPATHNAME = dlg.list_text(FD_FOLDERS, line) + GFILESPEC;
       if (what == Notification::DOUBLECLICK) {
-        if (!UPDATELISTBOXES(dlg)) refuse(dlg);
+        if (!UPDATELISTBOXES(dlg)) refuse(dlg, why_not_usable(expanded(GPATHNAME)));
       } else {
         UPDATEFILENAME(dlg);
       }

@@ -47,8 +47,11 @@ class FILEDIALOG : public platform::DialogProcedure {
   void SELECTFILENAME(platform::DialogHandle& dlg);
   bool UPDATELISTBOXES(platform::DialogHandle& dlg);
   void ok(platform::DialogHandle& dlg);
-  // Beeps and gives the name back to the user to correct.
-  void refuse(platform::DialogHandle& dlg);
+  // Beeps, says `why` the name cannot be taken, and gives it back to the user to correct.
+  void refuse(platform::DialogHandle& dlg, const std::string& why);
+  // What is wrong with `path`, a full path OK could not take: too long, or its
+  // folder missing, not a folder or unreadable.
+  std::string why_not_usable(const std::string& path) const;
   // False when the user would rather not replace the existing file `path`.
   bool may_write(const std::string& path);
 

@@ -114,12 +114,15 @@ TEST_F(FileDialogTest, TypedFolderIsEnteredKeepingThePattern) {
   EXPECT_FALSE(chosen.has_value());
 }
 
-TEST_F(FileDialogTest, NameInAMissingFolderBeepsAndStaysAndEmptyNameDisablesOk) {
+TEST_F(FileDialogTest, NameInAMissingFolderSaysWhyAndStaysAndEmptyNameDisablesOk) {
   const auto chosen = choose([&](HeadlessDialog& d) {
     d.type(FD_NAME, "nowhere/x.mod");
     d.click(IDOK);
     EXPECT_TRUE(d.is_open());
     EXPECT_EQ(hp.beeps(), 1);
+    ASSERT_EQ(hp.message_boxes().size(), 1u);
+    EXPECT_EQ(hp.message_boxes()[0].text, at("nowhere") + ": there is no such folder.");
+    EXPECT_EQ(hp.message_boxes()[0].caption, "Load Model");
     EXPECT_TRUE(d.control(FD_NAME)->text_selected);
     d.type(FD_NAME, "");
     EXPECT_FALSE(d.is_enabled(IDOK));
@@ -129,6 +132,33 @@ TEST_F(FileDialogTest, NameInAMissingFolderBeepsAndStaysAndEmptyNameDisablesOk) 
   });
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, at("sub/new.MOD"));
+}
+
+TEST_F(FileDialogTest, NamesThatCannotBeTakenSayWhatIsWrong) {
+  struct Case {
+    std::string typed;
+    std::string message;
+  };
+  const std::string long_name(FNAMELENGTH, 'n');
+  const Case cases[] = {
+      {"nowhere/x.csv", at("nowhere") + ": there is no such folder."},
+      {"notes.txt/x.csv", at("notes.txt") + " is not a folder."},
+      {"nowhere/", at("nowhere") + ": there is no such folder."},
+      {long_name, at(long_name.c_str()) + ".CSV: the name is longer than 128 characters."},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = hp.message_boxes().size();
+    hp.on_dialog("FILEIO", [&](HeadlessDialog& d) {
+      d.type(FD_NAME, c.typed);
+      d.click(IDOK);
+      EXPECT_TRUE(d.is_open()) << c.typed;
+      d.click(IDCANCEL);
+    });
+    EXPECT_FALSE(DOMODIO(zv, hp, "*.CSV", CHARTSAVE).has_value());
+    ASSERT_EQ(hp.message_boxes().size(), before + 1) << c.typed;
+    EXPECT_EQ(hp.message_boxes().back().text, c.message);
+    EXPECT_EQ(hp.message_boxes().back().caption, "Save Charts");
+  }
 }
 
 TEST_F(FileDialogTest, StartFolderThatDoesNotExistFallsBackToAllFiles) {
