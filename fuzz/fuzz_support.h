@@ -118,9 +118,17 @@ inline void check_compiled(const CSTABTYPE& CS, int nofvar, std::string_view wha
           ZV_FUZZ_CHECK(j < CS.CSLAST && CS.CSTCK[j + 1].OPTYPE == OPERAND, what);
           break;
         }
-        ZV_FUZZ_CHECK(arity_of(e.OP) > 0, what);
-        ZV_FUZZ_CHECK(depth >= arity_of(e.OP), what);
-        depth -= arity_of(e.OP) - 1;
+        {
+          // lookup takes its points and their number, the constant before it.
+          int takes = arity_of(e.OP);
+          if (takes == kCounted) {
+            ZV_FUZZ_CHECK(j > 0 && CS.CSTCK[j - 1].OPTYPE == CONSTANT, what);
+            takes = 2 * static_cast<int>(CS.CSTCK[j - 1].CVAL) + 2;
+          }
+          ZV_FUZZ_CHECK(takes > 0, what);
+          ZV_FUZZ_CHECK(depth >= takes, what);
+          depth -= takes - operator_results(e.OP);
+        }
         break;
       case OPERAND:
         ZV_FUZZ_CHECK(e.IDNR >= 0 && e.IDNR < nofvar, what);
@@ -148,6 +156,7 @@ inline void check_evaluation(const ZVDATA& zv, double value, bool malformed,
   const MSGCODE c = zv.MATHERR;
   ZV_FUZZ_CHECK(c != ERROK || std::isfinite(value), what);
   ZV_FUZZ_CHECK(c == ERROK || (c >= MATDIVBYZERO && c <= MATSTEPHANGUP) || c == ERRINVREDEF ||
+                    c == PASLOOKUPX ||
                     (malformed && c == ERRINVRPN),
                 what);
 }

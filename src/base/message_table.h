@@ -30,6 +30,7 @@
   MSG(PASINVRESNAME, 51, "Unzul\xe4ssiger Ergebnisname", "invalid result name") \
   MSG(PASNOIDENT, 52, "Unzul\xe4ssiger Variablenname", "invalid variable name") \
   MSG(PASEMPTYLINE, 53, "Leere Funktionszeile nicht erlaubt", "empty function line") \
+  MSG(PASLOOKUPX, 54, "lookup: x-Werte nicht streng steigend", "lookup: x values not strictly increasing") \
   /* Arithmetic during evaluation */ \
   MSG(MATDIVBYZERO, 60, "Division by Zero", "Division by Zero") \
   MSG(MATNEGSQRT, 61, "Negative Sqrt-Operation", "Negative sqrt-operation") \

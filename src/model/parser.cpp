@@ -1,5 +1,8 @@
 #include "model/parser.h"
 
+#include <string>
+
+#include "base/numbers.h"
 #include "model/stack_reader.h"
 
 namespace zv {
@@ -22,12 +25,16 @@ enum class TOKENTYPE : std::uint8_t {
 using enum TOKENTYPE;
 
 // The operator a formula calls by the word NAME (in capitals), or 0 for an
-// ordinary name.
-std::int16_t keyword_operator(std::string_view NAME) {
+// ordinary name. The later words are functions only when CALLED ("(" follows).
+std::int16_t keyword_operator(std::string_view NAME, bool CALLED) {
   for (const OperatorInfo& op : kOperatorTable)
-    if (!op.keyword.empty() && op.keyword == NAME) return op.code;
+    if (!op.keyword.empty() && op.keyword == NAME && (CALLED || reserved_word(op.code)))
+      return op.code;
   return 0;
 }
+
+// Arguments a formula gives operator OP: its operands but the time the compiler adds.
+int typed_arguments(std::int16_t OP) { return operator_arity(OP) - (reads_run_time(OP) ? 1 : 0); }
 
 // Characters that end a name or number.
 bool is_terminator(char c) {
@@ -81,6 +88,11 @@ class RpnCompiler {
   std::int16_t ERRPOS = 0;       // position of the recorded error, 0 = none
   std::int16_t EMPTYPOS = 0;     // where an empty name was written, 0 = none
   std::int16_t OVERFLOWPOS = 0;  // where the postfix text first overflowed, 0 = none
+  bool INCONDITION = false;      // "(" opens a condition (comparisons allowed)
+  struct {
+    bool known = false;
+    double value = 0.0;
+  } LASTX;  // the last x of a lookup that was a number
 
   char at(std::int16_t pos) const { return FST[static_cast<std::size_t>(pos - 1)]; }
   TOKENTYPE GETTOKEN();
@@ -95,6 +107,15 @@ class RpnCompiler {
   void FACTOR();
   void unary_minus();
   void function_call(std::int16_t OP);
+  void arguments(std::int16_t OP);
+  void conditional();
+  void CONDITION();
+  void CONJUNCTION();
+  void COMPARISON();
+  std::int16_t relation();
+  bool word_ahead(std::string_view WORD);
+  bool called() const;
+  void check_lookup_point(int ARG, std::string_view TEXT);
 };
 
 // The next token; a pending lookahead first.
@@ -129,7 +150,8 @@ TOKENTYPE RpnCompiler::read_name() {
   TOKENNAME = FST.view().substr(static_cast<std::size_t>(SI - 1), static_cast<std::size_t>(J));
   XTOKENNAME = upper_ascii(TOKENNAME);
   TOKENTYPE T = IDENT;
-  if (const std::int16_t op = keyword_operator(XTOKENNAME)) {
+  SI = I;
+  if (const std::int16_t op = keyword_operator(XTOKENNAME, called())) {
     T = FUNCTION;
     FUNCOP = op;
   } else if (!CHECKIDENT(XTOKENNAME) || postfix_operator_code(TOKENNAME) != 0) {
@@ -137,7 +159,6 @@ TOKENTYPE RpnCompiler::read_name() {
     ERRSET(I, PASNOIDENT);
     T = ERRTOKEN;
   }
-  SI = I;
   return T;
 }
 
@@ -206,7 +227,10 @@ void RpnCompiler::FACTOR() {
       ERRSET(SI, PASKZU);
       return;
     case KAUF:
-      EXPRESSION();
+      if (INCONDITION)
+        CONDITION();
+      else
+        EXPRESSION();
       if (GETTOKEN() != KZU) ERRSET(SI, PASKZU);
       return;
     case IDENT:
@@ -238,16 +262,172 @@ void RpnCompiler::unary_minus() {
   push_operator(CUMIN);
 }
 
-// A function OP: "(" then its one or two comma-separated arguments and ")".
+// True when "(" follows the name just read (blanks between allowed).
+bool RpnCompiler::called() const {
+  std::int16_t i = SI;
+  while (i <= LS && at(i) == ' ') ++i;
+  return i <= LS && at(i) == '(';
+}
+
+// A function OP: "(" then its comma-separated arguments and ")".
 void RpnCompiler::function_call(std::int16_t OP) {
   if (GETTOKEN() != KAUF) return ERRSET(SI, PASKAUF);
-  EXPRESSION();
-  if (operator_arity(OP) == 2) {
-    if (GETTOKEN() != COMMA) return ERRSET(SI, PASCOMMA);
-    EXPRESSION();
+  const bool outer = INCONDITION;
+  INCONDITION = false;
+  if (OP == CIF) {
+    conditional();
+  } else if (OP == CNOT) {
+    CONDITION();
+    if (GETTOKEN() != KZU)
+      ERRSET(SI, PASKZU);
+    else
+      push_operator(CNOT);
+  } else {
+    const auto outer_x = LASTX;  // a lookup inside a lookup's argument
+    arguments(OP);
+    LASTX = outer_x;
   }
+  INCONDITION = outer;
+}
+
+// if(CONDITION, A, B): the condition, "if(", A, ",", B, ")".
+void RpnCompiler::conditional() {
+  CONDITION();
+  if (GETTOKEN() != COMMA) return ERRSET(SI, PASCOMMA);
+  push_operator(CIF);
+  EXPRESSION();
+  if (GETTOKEN() != COMMA) return ERRSET(SI, PASCOMMA);
+  push_operator(CELSE);
+  EXPRESSION();
   if (GETTOKEN() != KZU) return ERRSET(SI, PASKZU);
+  push_operator(CENDIF);
+}
+
+// The arguments of function OP and its operator. A word of several lines (pulse,
+// ramp) takes the line of as many arguments; lookup takes X and pairs of points.
+void RpnCompiler::arguments(std::int16_t OP) {
+  int fewest = 99, most = 0;
+  for (const OperatorInfo& op : kOperatorTable) {
+    if (op.keyword != operator_info(OP)->keyword) continue;
+    const int n = op.arity == kCounted ? 3 : typed_arguments(op.code);
+    fewest = n < fewest ? n : fewest;
+    most = op.arity == kCounted ? CSSIZE : (n > most ? n : most);
+  }
+  int count = 0;
+  LASTX = {};
+  for (;;) {
+    const std::size_t start = OUTST.size();
+    EXPRESSION();
+    if (OP == CLOOKUP && ERRPOS == 0) {
+      check_lookup_point(count, OUTST.view().substr(start));
+      if (ERRPOS != 0) return;
+    }
+    ++count;
+    const TOKENTYPE T = GETTOKEN();
+    if (count < fewest) {
+      if (T != COMMA) return ERRSET(SI, PASCOMMA);
+      continue;
+    }
+    if (T == COMMA && count < most) continue;
+    if (T != KZU) return ERRSET(SI, PASKZU);
+    break;
+  }
+  if (OP == CLOOKUP) {
+    if (count % 2 == 0) return ERRSET(SI, PASCOMMA);  // a point without its y
+    PUSH(std::to_string(count / 2));
+  } else {
+    for (const OperatorInfo& op : kOperatorTable)
+      if (op.keyword == operator_info(OP)->keyword && typed_arguments(op.code) == count)
+        OP = op.code;
+  }
+  if (reads_run_time(OP)) PUSH("acttime");
   push_operator(OP);
+}
+
+// The number an argument's postfix text TEXT stands for ("2 " or "2 _ "); false
+// for anything else.
+bool constant_argument(std::string_view text, double& v) {
+  const std::size_t blank = text.find(' ');
+  const std::string_view first = text.substr(0, blank);
+  const std::string_view rest = text.substr(blank + 1);
+  if (first.empty() || first[0] < '0' || first[0] > '9' || (!rest.empty() && rest != "_ "))
+    return false;
+  MSGCODE res = ERROK;
+  MYVAL(first, v, res);
+  if (!rest.empty()) v = -v;
+  return res == ERROK;
+}
+
+// Refuses (54), at the end of argument ARG (0 for X) of a lookup whose postfix
+// text is TEXT, an x that is a number not above the last x that was one. The run
+// checks the others as it reads them.
+void RpnCompiler::check_lookup_point(int ARG, std::string_view TEXT) {
+  double v = 0.0;
+  if (ARG % 2 == 0 || !constant_argument(TEXT, v)) return;
+  if (LASTX.known && !(v > LASTX.value)) return ERRSET(SI, PASLOOKUPX);
+  LASTX = {true, v};
+}
+
+// The word WORD (in capitals) as the next token, an ordinary name there.
+bool RpnCompiler::word_ahead(std::string_view WORD) {
+  return LOOKTOKEN() == IDENT && ERRPOS == 0 && XTOKENNAME.view() == WORD;
+}
+
+// condition: conjunction { OR conjunction }
+void RpnCompiler::CONDITION() {
+  CONJUNCTION();
+  while (ERRPOS == 0 && word_ahead("OR")) {
+    GETTOKEN();
+    CONJUNCTION();
+    push_operator(COR);
+  }
+}
+
+// conjunction: comparison { AND comparison }
+void RpnCompiler::CONJUNCTION() {
+  COMPARISON();
+  while (ERRPOS == 0 && word_ahead("AND")) {
+    GETTOKEN();
+    COMPARISON();
+    push_operator(CAND);
+  }
+}
+
+// comparison: expression [ relation expression ]; a lone value is true when not 0.
+void RpnCompiler::COMPARISON() {
+  const bool outer = INCONDITION;
+  INCONDITION = true;
+  EXPRESSION();
+  if (ERRPOS == 0) {
+    if (const std::int16_t rel = relation()) {
+      EXPRESSION();
+      push_operator(rel);
+    }
+  }
+  INCONDITION = outer;
+}
+
+// Reads < <= > >= = <> after an expression (the lookahead stopped there on an
+// empty name); 0, reading nothing, when none follows.
+std::int16_t RpnCompiler::relation() {
+  if (LOOKTOKEN() != IDENT || !TOKENNAME.empty() || SI > LS) return 0;
+  const char c = at(SI);
+  const char d = SI < LS ? at(SI + 1) : '\0';
+  std::int16_t rel = 0;
+  int width = 1;
+  if (c == '<') {
+    rel = d == '=' ? CLE : d == '>' ? CNE : CLT;
+    width = d == '=' || d == '>' ? 2 : 1;
+  } else if (c == '>') {
+    rel = d == '=' ? CGE : CGT;
+    width = d == '=' ? 2 : 1;
+  } else if (c == '=') {
+    rel = CEQ;
+  }
+  if (rel == 0) return 0;
+  AFLG = false;
+  SI = static_cast<std::int16_t>(SI + width);
+  return rel;
 }
 
 std::int16_t RpnCompiler::run() {

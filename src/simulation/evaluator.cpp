@@ -106,7 +106,7 @@ double variable_value(ZVDATA& zv, std::int16_t IDNR, SVECTORTYPE& SV, bool& USED
     }
     compute_lazily(zv, m, k, SV);
   }
-  if (v.VATTR == ARAND && v.RANDPTR) return random_value(zv, *v.RANDPTR);
+  if (draws_per_step(v, zv.GCLASSICRANDOM)) return random_value(zv, *v.RANDPTR);
   return SV[k];
 }
 
@@ -151,6 +151,12 @@ inline void push_operand(OperandStack& st, const CSELETYPE& e) {
     st.slot[st.top++] = Pending{&e, 0.0};
 }
 
+// Takes the N operands of an operator of more than two from ST into P, first to
+// last (fetched from the last on, as for two operands).
+void take_many(ZVDATA& zv, OperandStack& st, SVECTORTYPE& SV, double* P, int N) {
+  for (int k = N - 1; k >= 0; --k) take(zv, st, SV, P[k]);
+}
+
 // Applies the operator OP to the operands on top of ST; false when it lacks them
 // or is no operator at all (a compiler never hands out such an expression).
 bool apply_on_stack(ZVDATA& zv, std::int16_t op, OperandStack& st, SVECTORTYPE& SV,
@@ -160,11 +166,64 @@ bool apply_on_stack(ZVDATA& zv, std::int16_t op, OperandStack& st, SVECTORTYPE& 
     result = kDerivativeValue;
     return true;
   }
-  if (arity == 0 || st.top < arity) return false;
+  if (arity == kCounted) {  // lookup: the number of points on top, then the points
+    double P[kStackSize];
+    if (st.top < 1) return false;
+    double points = 0.0;
+    take(zv, st, SV, points);
+    if (!(points >= 1.0 && points <= CSSIZE) || points != std::floor(points)) return false;
+    const int n = 2 * static_cast<int>(points) + 2;
+    if (st.top < n - 1) return false;
+    take_many(zv, st, SV, P, n - 1);
+    P[n - 1] = points;
+    result = apply_operator_args(zv.MATHERR, zv.LNMAX, op, P, n);
+    return true;
+  }
+  if (arity <= 0 || st.top < arity) return false;
+  if (arity > 2) {
+    double P[4];
+    take_many(zv, st, SV, P, arity);
+    result = apply_operator_args(zv.MATHERR, zv.LNMAX, op, P, arity);
+    return true;
+  }
   double R = 0.0, L = 0.0;
   take(zv, st, SV, R);
   if (arity == 2) take(zv, st, SV, L);
   result = apply_operator(zv.MATHERR, zv.LNMAX, op, R, L);
+  return true;
+}
+
+}  // namespace
+
+int branch_end(const CSTABTYPE& CS, int I) {
+  const std::int16_t wanted = CS.CSTCK[I].OP == CIF ? CELSE : CENDIF;
+  int depth = 0;
+  for (int j = I + 1; j <= CS.CSLAST && j <= CSSIZE; ++j) {
+    const CSELETYPE& e = CS.CSTCK[j];
+    if (e.OPTYPE != OPERATOR) continue;
+    if (depth == 0 && e.OP == wanted) return j;
+    if (e.OP == CIF) ++depth;
+    if (e.OP == CENDIF && --depth < 0) return -1;
+  }
+  return -1;
+}
+
+namespace {
+
+// Goes on from the marker "if(" or "," at I of CS: past the condition when it holds
+// (I unchanged), else to the second branch; from "," to its ")". False when the
+// expression is malformed.
+bool take_branch(ZVDATA& zv, const CSTABTYPE& cs, int& i, OperandStack& st, SVECTORTYPE& SV) {
+  if (cs.CSTCK[i].OP == CIF) {
+    if (st.top < 1) return false;
+    double condition = 0.0;
+    take(zv, st, SV, condition);
+    if (zv.MATHERR != ERROK || condition != 0.0) return true;
+  }
+  const int end = branch_end(cs, i);
+  if (end < 0) return false;
+  // From ",": its ")" comes next and takes the first branch's value.
+  i = cs.CSTCK[i].OP == CIF ? end : end - 1;
   return true;
 }
 
@@ -176,6 +235,11 @@ double run_operators(ZVDATA& zv, const CSTABTYPE& cs, SVECTORTYPE& SV) {
     const CSELETYPE& e = cs.CSTCK[i];
     if (e.OPTYPE != OPERATOR) {
       if (e.ACTIV) push_operand(st, e);
+      continue;
+    }
+    if (e.OP == CIF || e.OP == CELSE) {
+      if (!take_branch(zv, cs, i, st, SV)) break;
+      if (zv.MATHERR != ERROK) return 0.0;
       continue;
     }
     double v = 0.0;

@@ -22,6 +22,10 @@ inline constexpr long double SYSPI = 3.14159265358979L;
 // A null CP sets GERROR to 93 and shows it as a severe message.
 double CALCRPN(ZVDATA& zv, const CSTABTYPE* CP, SVECTORTYPE& SV);
 
+// The element that ends the branch opened by the marker at I of CS: for "if(" its
+// ",", for "," its ")"; -1 when CS has none (a malformed expression).
+int branch_end(const CSTABTYPE& CS, int I);
+
 // Copies a pending MATHERR into GERROR; true exactly when GERROR is then 0.
 inline bool GOON(ZVDATA& zv) {
   if (zv.MATHERR != ERROK) zv.GERROR = zv.MATHERR;

@@ -29,7 +29,25 @@ double result_bound(const FastOp& o, const double* b, const double* regs, bool c
     case CSIN:
     case CCOS:
     case CSGN:
+    case CTANH:
+    case CLT:
+    case CLE:
+    case CGT:
+    case CGE:
+    case CEQ:
+    case CNE:
+    case CAND:
+    case COR:
+    case CNOT:
       return 1.0;
+    case CATAN:
+    case CATAN2:
+      return 4.0;  // within pi
+    case CFLOOR:
+    case CCEIL:
+      return R + 1.0;
+    case CMOD:  // below the divisor in magnitude
+      return R;
     case CSQRT:
       return std::max(1.0, std::sqrt(R));
     case CRND:

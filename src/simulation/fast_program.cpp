@@ -106,7 +106,8 @@ bool make_operations(ProgramMaker& mk, const CSTABTYPE& cs, FastProgram& p) {
       continue;
     }
     const int arity = operator_arity(e.OP);
-    if (arity == 0 || e.OP == CDX || top < arity) return false;
+    // The conditional and operators of more than two operands need the evaluator.
+    if (arity <= 0 || arity > 2 || branch_marker(e.OP) || e.OP == CDX || top < arity) return false;
     FastOp& o = p.ops[p.nops++];
     o.kind = o.small_kind = fast_kind(e.OP);
     o.op = static_cast<std::uint8_t>(e.OP - CMAL);

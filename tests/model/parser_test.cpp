@@ -249,6 +249,68 @@ TEST(Makerpn, ReadsOnlyTheFirst255Characters) {
   EXPECT_EQ(out, "a ");
 }
 
+// The later functions, the conditional, lookup tables and the time functions. Their
+// words stay names wherever no "(" follows, as in models written before them.
+const Case kLaterFunctions[] = {
+    {"exp(x)", "x exp()", 0, 0},
+    {"EXP (x)", "x exp()", 0, 0},
+    {"exp*2", "exp 2 *", 0, 0},
+    {"-exp", "exp _", 0, 0},
+    {"-exp(x)*y", "x exp() y * _", 0, 0},
+    {"mod(a,b)-mod", "a b mod() mod -", 0, 0},
+    {"atan2(y,x)+tan(a)", "y x atan2() a tan() +", 0, 0},
+    {"sinh(a)*cosh(b)/tanh(c)", "a sinh() b cosh() * c tanh() /", 0, 0},
+    {"floor(a)+ceil(b)+atan(c)", "a floor() b ceil() + c atan() +", 0, 0},
+    {"step(h,t0)", "h t0 acttime step()", 0, 0},
+    {"step+1", "step 1 +", 0, 0},
+    {"pulse(1,2)", "1 2 acttime pulse()", 0, 0},
+    {"pulse(0,1,12)*100", "0 1 12 acttime pulse_every() 100 *", 0, 0},
+    {"ramp(s,1)", "s 1 acttime ramp()", 0, 0},
+    {"ramp(s,1,5)", "s 1 5 acttime ramp_until()", 0, 0},
+    {"lookup(x,0,1,10,2)", "x 0 1 10 2 2 lookup()", 0, 0},
+    {"lookup(x,-1,0,a,1,2,5)", "x 1 _ 0 a 1 2 5 3 lookup()", 0, 0},
+    {"LOOKUP(x,3,4)", "x 3 4 1 lookup()", 0, 0},
+    {"if(x>0,ln(x),0)", "x 0 > if( x ln , 0 )", 0, 0},
+    {"if(a<=b and not(c<>d) or e>=1,a,b)", "a b <= c d <> not() and() e 1 >= or() if( a , b )", 0,
+     0},
+    {"if((a+b)*2=c,1,2)", "a b + 2 * c = if( 1 , 2 )", 0, 0},
+    {"if((a<b) and (c<d),1,2)", "a b < c d < and() if( 1 , 2 )", 0, 0},
+    {"if(x,if(y,1,2),3)", "x if( y if( 1 , 2 ) , 3 )", 0, 0},
+    {"-if(x,1,2)*y", "x if( 1 , 2 ) y * _", 0, 0},
+    {"if(x < 1, a, b) + 1", "x 1 < if( a , b ) 1 +", 0, 0},
+    {"and+or+not+if", "and or + not + if +", 0, 0},
+    {"if(and>or,1,2)", "and or > if( 1 , 2 )", 0, 0},
+    {"not(x)", "x not()", 0, 0},
+    // Refused: x of a lookup not increasing, at the end of the offending x
+    {"lookup(x,1,0,1,1)", "", PASLOOKUPX, 16},
+    {"lookup(x,0,0,2,1,1,2)", "", PASLOOKUPX, 20},
+    {"lookup(x,1,0,-2,1)", "", PASLOOKUPX, 17},
+    {"lookup(x,0,1,1)", "", PASCOMMA, 16},  // a point without its y
+    {"lookup(x)", "", PASCOMMA, 10},
+    {"step(1)", "", PASCOMMA, 8},
+    {"pulse(1,2,3,4)", "", PASKZU, 13},
+    {"if(x,1)", "", PASCOMMA, 8},
+    // As with max(,b): the missing operand, then the missing comma is reported.
+    {"if(x<,1,2)", "", PASCOMMA, 8},
+    {"exp(x", "", PASKZU, 6},
+    // Comparisons belong to conditions; elsewhere they stay refused as before.
+    {"x<1", "", PASNOEND, 2},
+    {"max(a<b,1)", "", PASCOMMA, 6},
+    {"(a=b)", "", PASKZU, 3},
+};
+
+class LaterFunctions : public testing::TestWithParam<Case> {};
+
+TEST_P(LaterFunctions, WritePostfixOrRefuseAtPosition) {
+  const Case& c = GetParam();
+  const Compiled r = compile(c.formula);
+  EXPECT_EQ(r.pos, c.pos) << c.formula;
+  EXPECT_EQ(r.code, c.code) << c.formula;
+  if (c.pos == 0) EXPECT_EQ(r.postfix, c.postfix) << c.formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, LaterFunctions, testing::ValuesIn(kLaterFunctions));
+
 TEST(Checkident, RefusesEachForbiddenCharacter) {
   EXPECT_TRUE(CHECKIDENT("ABC_1.5"));
   EXPECT_TRUE(CHECKIDENT("X."));

@@ -343,10 +343,88 @@ TEST(Evaluator, LazyFunctionsAreComputedInFetchOrder) {
   EXPECT_EQ(zv.GRESNAME, "[f1]");
 }
 
+// ---- The conditional, lookup tables and time functions ------------------------
+
+struct TimedCase {
+  const char* postfix;
+  long double time;  // SYSAT
+  double value;
+  MSGCODE code;
+};
+
+const TimedCase kTimedCases[] = {
+    {"1 _ 0 > if( 1 _ ln , 7 )", 0, 7.0, 0},  // ln of -1 is never taken
+    {"2 0 > if( 1 ln , 7 )", 0, 0.0, 0},
+    {"0 if( 1 0 / , 2 )", 0, 2.0, 0},
+    {"1 if( 2 , 1 0 / )", 0, 2.0, 0},
+    {"1 if( 0 if( 1 , 2 ) , 3 ) 10 +", 0, 12.0, 0},
+    {"0 if( 0 if( 1 , 2 ) , 3 if( 4 , 5 ) ) 10 *", 0, 40.0, 0},
+    {"1 2 < 3 4 > or() if( 5 , 6 )", 0, 5.0, 0},
+    {"1 2 < 3 4 > and() if( 5 , 6 )", 0, 6.0, 0},
+    {"1 2 < not() if( 5 , 6 )", 0, 6.0, 0},
+    {"1 0 / if( 5 , 6 )", 0, 0.0, MATDIVBYZERO},  // the condition's own error
+    {"1 if( 4 _ sqrt , 6 )", 0, 0.0, MATNEGSQRT},
+    {"5 2 acttime step()", 1.5, 0.0, 0},
+    {"5 2 acttime step()", 2.0, 5.0, 0},
+    {"0 1 12 acttime pulse_every() 100 *", 48.5, 100.0, 0},
+    {"0 1 12 acttime pulse_every() 100 *", 49.5, 0.0, 0},
+    {"3 1 acttime pulse()", 3.5, 1.0, 0},
+    {"2 1 acttime ramp()", 4.0, 6.0, 0},
+    {"2 1 3 acttime ramp_until()", 4.0, 4.0, 0},
+    {"acttime 0 0 10 5 2 lookup()", 4.0, 2.0, 0},
+    {"acttime 0 0 10 5 20 5 3 lookup()", 15.0, 5.0, 0},
+    {"acttime 0 0 10 5 20 5 3 lookup() 1 +", 99.0, 6.0, 0},
+    {"acttime 0 0 0 5 2 lookup()", 4.0, 0.0, PASLOOKUPX},
+};
+
+class TimedTest : public testing::TestWithParam<TimedCase> {};
+
+TEST_P(TimedTest, GivesValueOrCode) {
+  const TimedCase& c = GetParam();
+  ZVDATA zv;
+  SVECTORTYPE sv = {};
+  zv.SYSAT = c.time;
+  const CSTABTYPE cs = postfix(zv.ACTMOD, c.postfix, "y");
+  const double v = CALCRPN(zv, &cs, sv);
+  EXPECT_EQ(zv.MATHERR, c.code) << c.postfix;
+  EXPECT_EQ(v, c.value) << c.postfix;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TimedTest, testing::ValuesIn(kTimedCases));
+
+// Only the branch taken is computed: a function read in the other one stays undone
+// and its error never arises.
+TEST(Evaluator, OnlyTheBranchTakenComputesItsFunctions) {
+  for (double c : {1.0, 0.0}) {
+    ZVDATA zv;
+    HandModel hm(zv, {{"g", VFUNC, "2 3 +"}, {"f", VFUNC, "1 _ sqrt"}, {"c", VPAR, "", c}});
+    const CSTABTYPE cs = postfix(hm.model(), "c if( g , f )", "y");
+    const double v = CALCRPN(zv, &cs, hm.model().SVECTOR);
+    EXPECT_EQ(hm.var("g").YETDONE, c != 0.0);
+    EXPECT_EQ(hm.var("f").YETDONE, c == 0.0);
+    EXPECT_EQ(v, c != 0.0 ? 5.0 : 0.0);
+    EXPECT_EQ(zv.MATHERR, c != 0.0 ? ERROK : MATNEGSQRT);
+  }
+}
+
+// x values given by parameters are checked as the lookup reads them.
+TEST(Evaluator, ALookupWhosePointsDoNotIncreaseIsRefusedWhenRead) {
+  ZVDATA zv;
+  HandModel hm(zv, {{"a", VPAR, "", 3.0}, {"b", VPAR, "", 2.0}});
+  const CSTABTYPE good = postfix(hm.model(), "2.5 b 10 a 20 2 lookup()", "y");
+  EXPECT_EQ(CALCRPN(zv, &good, hm.model().SVECTOR), 15.0);
+  EXPECT_EQ(zv.MATHERR, ERROK);
+  const CSTABTYPE bad = postfix(hm.model(), "2.5 a 10 b 20 2 lookup()", "y");
+  EXPECT_EQ(CALCRPN(zv, &bad, hm.model().SVECTOR), 0.0);
+  EXPECT_EQ(zv.MATHERR, PASLOOKUPX);
+}
+
 // ---- Malformed expressions and derivative references --------------------------
 
 TEST(Evaluator, MalformedExpressionsGiveInvalidRpnCode) {
-  const char* cases[] = {"1 +", "1 2", "1 2 op:150", "+", "1 2 op:0"};
+  const char* cases[] = {"1 +",        "1 2",       "1 2 op:999",      "+",
+                         "1 2 op:0",   "1 if( 2",   "0 if( 2 ,",       "1 2 0 lookup()",
+                         "1 2 step()", "0 if( 1 )", "1 2 3 5 lookup()"};
   for (const char* text : cases) {
     ZVDATA zv;
     SVECTORTYPE sv = {};
