@@ -42,9 +42,8 @@ RunSettings settings_of(const py::dict& d) {
   s.language = d["language"].cast<std::string>() == "de" ? GERMAN : ENGLISH;
   s.range_check = d["range_check"].cast<bool>();
   s.relative_error = d["relative_error"].cast<bool>();
-  s.classic_integration = d["classic_integration"].cast<bool>();
-  s.classic_end_time = d["classic_end_time"].cast<bool>();
-  s.classic_loop_end = d["classic_loop_end"].cast<bool>();
+  for (const ClassicRule& c : kClassicRules)
+    if (d.contains(c.keyword)) s.*c.setting = d[c.keyword].cast<bool>();
   s.max_runs = d["max_runs"].cast<int>();
   return s;
 }

@@ -91,9 +91,7 @@ void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
   zv.LANGUAGE = s.language;
   zv.GRCHECK = s.range_check;
   zv.GRELATIV = s.relative_error;
-  zv.GCLASSIC = s.classic_integration;
-  zv.GCLASSICEND = s.classic_end_time;
-  zv.GCLASSICLOOP = s.classic_loop_end;
+  for (const ClassicRule& c : kClassicRules) zv.*c.global = s.*c.setting;
   zv.GMACHINECODE = s.machine_code;
   if (s.seed) seed_random(zv, *s.seed);
 }

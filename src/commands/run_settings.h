@@ -29,11 +29,49 @@ struct RunSettings {
   bool classic_integration = false;
   bool classic_end_time = false;
   bool classic_loop_end = false;
+  bool classic_random_state = false;
+  bool classic_record_grid = false;
+  bool classic_difference = false;
   bool machine_code = true;  // stage programs as machine code (off: interpreted)
   int max_runs = 1000;
   bool stats = false;
   std::vector<TimeOptionValue> times;  // in the order typed
   std::vector<std::string> sets;       // NAME=VALUE, in the order typed
+};
+
+// A rule older results were made with, kept behind a switch that is off by default.
+// The batch commands' switches, the Python keywords and the session flags are all
+// made from kClassicRules; `--classic` turns every one on.
+struct ClassicRule {
+  const char* flag;     // the switch of run, sweep and plot
+  const char* keyword;  // the Python keyword
+  const char* help;     // its --help text
+  bool RunSettings::*setting;
+  bool ZVDATA::*global;
+};
+inline constexpr ClassicRule kClassicRules[] = {
+    {"--classic-integration", "classic_integration",
+     "functions and substitutions held through a step,\nas older results were made",
+     &RunSettings::classic_integration, &ZVDATA::GCLASSIC},
+    {"--classic-end-time", "classic_end_time",
+     "the last step may end past the end time,\nas older results were made",
+     &RunSettings::classic_end_time, &ZVDATA::GCLASSICEND},
+    {"--classic-loop-end", "classic_loop_end",
+     "a parameter loop ends where the sum of its steps\nrounds past its end value, as older "
+     "results were made",
+     &RunSettings::classic_loop_end, &ZVDATA::GCLASSICLOOP},
+    {"--classic-random-state", "classic_random_state",
+     "a state or difference variable with a random start\nvalue is drawn anew at every step "
+     "where a formula\nreads it, as older results were made",
+     &RunSettings::classic_random_state, &ZVDATA::GCLASSICRANDOM},
+    {"--classic-record-grid", "classic_record_grid",
+     "the recording grid found again from the time after\nevery step, which can lose a grid "
+     "point or the end\ntime by a rounding error, as older results were made",
+     &RunSettings::classic_record_grid, &ZVDATA::GCLASSICGRID},
+    {"--classic-difference", "classic_difference",
+     "difference equations read the state at the start of\nthe step that reaches a grid point, "
+     "as older results\nwere made",
+     &RunSettings::classic_difference, &ZVDATA::GCLASSICDIFF},
 };
 
 // The simulation option FLAG ("--end", "--record" ...) with its text, or an

@@ -42,6 +42,13 @@ double EXPRANDOM(RandomEngine& gen, double LAM, double UNUSE);
 // One draw from P's distribution; 0.0 for an empty P or an unknown mode.
 double DISPATCHRANDOM(ZVDATA& zv, const RANDDESCR* P);
 
+// True when a formula reading variable V gets its random draw of the step rather than
+// the value V holds: parameters do. A state or difference variable starts at its
+// draw and then follows its equation, unless the classic rule (CLASSIC) draws it anew too.
+inline bool draws_per_step(const VARDESCRTYPE& V, bool CLASSIC) {
+  return V.VATTR == ARAND && V.RANDPTR && (CLASSIC || (V.VTYPE != VDGL && V.VTYPE != VDIFF));
+}
+
 // Clears the held draw of every random variable of M, so the next use draws anew.
 void RESETRANDOM(MODDESCR& M);
 

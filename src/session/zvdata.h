@@ -85,6 +85,18 @@ struct ZVDATA {
   bool GMACHINECODE = true;
   RunStats GSTATS;  // figures of the last run (or of the current one while it goes on)
 
+  // ---- Classic rules of random states, the recording grid and difference equations ----
+  // Each keeps a rule older results were made with (off: the sound rule).
+  // A state or difference variable with a random start value is drawn anew at every
+  // step wherever a formula reads it, while its own chart keeps the start draw.
+  bool GCLASSICRANDOM = false;
+  // The recording grid found again from the time after every step, so that a rounding
+  // error can lose a grid point or the end time.
+  bool GCLASSICGRID = false;
+  // Difference equations read the state at the start of the step that reaches a grid
+  // point, and the time the last derivative evaluation left.
+  bool GCLASSICDIFF = false;
+
   // ---- Constants fixed at start-up ----
   double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers
   double GOPT = std::sqrt(720.0);  // scales the sum of uniform draws to unit variance

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "base/numbers.h"
 #include "charts/chart_store.h"
@@ -153,6 +154,32 @@ MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& 
   return ERROK;
 }
 
+// The last grid point the step R reached: the one it was cut to, or for a step that
+// is not cut at the grid (a step of another method), the grid index of its end.
+std::int64_t grid_point_reached(const RecordingGrid& G, const StepResult& R) {
+  return R.ONGRID ? R.GRIDPOINT : G.index_of(R.END);
+}
+
+// The difference equations of a step that reaches a grid point, all at once, into
+// NEU. They read the values of the grid point T: the new state, the substitutions of
+// the step, the functions computed there. The classic rule reads the state at the
+// start of the step, ALTVEC, with the time registers as the last evaluation left them.
+void difference_equations(ZVDATA& zv, RunPlan& plan, SVECTORTYPE& ALTVEC, SVECTORTYPE& neu,
+                          long double T) {
+  MODDESCR& m = *zv.GMOD;
+  SVECTORTYPE scratch;
+  if (zv.GCLASSICDIFF) {
+    CALCDELTAFUNC(zv, ALTVEC, scratch);
+  } else {
+    RESETFUNCVALUES(m, plan);
+    zv.SYSAT = T;
+    zv.SYSDT = T - static_cast<long double>(zv.SDESCR.TSTART.DIG);
+    CALCDELTAFUNC(zv, neu, scratch);
+  }
+  const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
+  for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
+}
+
 // The functions, conditions and policies of a step: the functions are computed in
 // the new state's own vector, and conditions and policy tables the model does not
 // have are passed over.
@@ -174,17 +201,18 @@ void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
   const StepResult r = step_attempts(zv, ALTVEC, neu, TIME, STEP, O);
   if (r.HUNGUP) return;
   const bool go_on = GOON(zv);
+  // Whether the step reaches a point of the recording grid: by the run's count of
+  // them, or with the classic grid by the truncated quotients of its two times.
+  const std::int64_t reached = O.GRID ? grid_point_reached(*O.GRID, r) : 0;
+  const bool on_grid =
+      O.GRID ? reached > O.GRID->last : trunc_index(TIME, O.TSTEP) < trunc_index(r.END, O.TSTEP);
   if (go_on) {
     // Without difference equations the grid test has nothing to decide.
-    if (m.NOFDIFF > 0 && trunc_index(TIME, O.TSTEP) < trunc_index(r.END, O.TSTEP)) {
-      SVECTORTYPE scratch;
-      CALCDELTAFUNC(zv, ALTVEC, scratch);
-      const int first = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
-      for (int i = first; i < first + m.NOFDIFF; ++i) neu[i] = scratch[i];
-    }
+    if (m.NOFDIFF > 0 && on_grid) difference_equations(zv, plan, ALTVEC, neu, r.END);
     after_step(zv, plan, neu, r.END);
   }
   TIME = r.END;
+  if (O.GRID && on_grid) O.GRID->last = reached;
   count_step(zv.GSTATS, r.TAKEN);
   adjust_step(m, r, STEP, O);
   if (go_on) copy_span(plan, neu, ALTVEC);
@@ -225,7 +253,13 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
     return code;
   }
   ++zv.SDESCR.SCOUNT;
-  std::int32_t oldt = LEFTOF(static_cast<double>(time / opt.TSTEP));
+  // The run counts the grid points it reaches, unless the classic grid finds them
+  // again from the time after every step. The classic end of a run sums the time to
+  // a grid point as that grid did, so it keeps that grid too.
+  std::optional<RecordingGrid> grid;
+  if (!zv.GCLASSICGRID && !zv.GCLASSICEND)
+    opt.GRID = &grid.emplace(opt.TSTEP, zv.SDESCR.TSTART.DIG, opt.TEND);
+  std::int64_t oldt = opt.GRID ? opt.GRID->last : LEFTOF(static_cast<double>(time / opt.TSTEP));
   prepare_results(zv);
 
   // The plan holds the run's work vectors and speeds up its steps.
@@ -248,7 +282,8 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
     }
     first_step = false;
     if (GOON(zv)) zv.HOST->pump_messages();
-    const std::int32_t newt = grid_floor(static_cast<double>(time / opt.TSTEP));
+    const std::int64_t newt =
+        opt.GRID ? opt.GRID->last : grid_floor(static_cast<double>(time / opt.TSTEP));
     if (newt > oldt && GOON(zv)) {
       oldt = newt;
       if (record_row(zv, rc, time, held) != ERROK) {

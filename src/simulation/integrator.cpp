@@ -73,6 +73,30 @@ std::int32_t grid_index(long double T, double TSTEP) {
 
 }  // namespace
 
+RecordingGrid::RecordingGrid(double tstep, double tstart, double tend) : TSTEP(tstep) {
+  last = point_near(tstart);
+  end = point_near(tend);
+  end_on_grid =
+      end < kIndexLimit && end > -kIndexLimit && point(end) >= static_cast<LD>(tend) - tolerance();
+}
+
+std::int64_t RecordingGrid::index_of(long double T) const {
+  const double q = TSTEP < 1.0 ? static_cast<double>(T * static_cast<LD>(1.0 / TSTEP))
+                               : static_cast<double>(T / TSTEP);
+  const double f = std::floor(q);
+  if (!(std::fabs(f) < static_cast<double>(kIndexLimit))) return f < 0 ? -kIndexLimit : kIndexLimit;
+  return static_cast<std::int64_t>(f);
+}
+
+std::int64_t RecordingGrid::point_near(long double T) const {
+  const std::int64_t k = index_of(T);
+  if (k >= kIndexLimit || k <= -kIndexLimit) return k;
+  const LD near = T + tolerance();
+  if (point(k + 1) <= near) return k + 1;
+  if (point(k) > near) return k - 1;
+  return k;
+}
+
 RKCOEFFS make_coeffs(double H) {
   RKCOEFFS c;
   c.H = H;
@@ -245,27 +269,63 @@ double england_checked(const Work& w, const RKCOEFFS& C, long double TI, int NDG
 
 // ---- The step adjuster ----
 
+// The classic grid cut: the floors of the two quotients tell whether the step
+// reaches a grid point; the run finds the grid point again from the time.
+bool classic_grid_cut(const ZVDATA& zv, long double TIME, double& STEP, const StepOptions& O,
+                      long double& LAND) {
+  if (!(O.TSTEP > 0.0)) return false;
+  const std::int32_t a = grid_index(TIME, O.TSTEP);
+  const std::int32_t b = grid_index(TIME + STEP, O.TSTEP);
+  if (a >= b) return false;
+  LAND = b * static_cast<LD>(O.TSTEP);
+  STEP = static_cast<double>(LAND - TIME);
+  return !zv.GCLASSICEND;
+}
+
+// The grid cut: the step ends on the last grid point it reaches when the run has
+// not reached that point yet, and R notes the point.
+bool grid_cut(const ZVDATA& zv, long double TIME, double& STEP, const RecordingGrid& G,
+              long double& LAND, StepResult& R) {
+  const std::int64_t b = G.index_of(TIME + STEP);
+  if (b <= G.last) return false;
+  LAND = G.point(b);
+  STEP = static_cast<double>(LAND - TIME);
+  R.ONGRID = true;
+  R.GRIDPOINT = b;
+  return !zv.GCLASSICEND;
+}
+
+// A step that ends at the end time, or on the grid point that stands for it, ends
+// exactly at the end time and reaches that grid point (when the end time is one).
+bool end_time_cut(long double TIME, double& STEP, const StepOptions& O, bool landed,
+                  long double& LAND, StepResult& R) {
+  const LD tend = O.TEND;
+  const RecordingGrid* g = O.GRID;
+  const bool end_point_ahead = g && g->end_on_grid && g->end > g->last;
+  bool cut = TIME + STEP > tend;
+  // Within a millionth of an interval of the end time: the grid point is the end time.
+  if (!cut && end_point_ahead)
+    cut = R.ONGRID ? R.GRIDPOINT == g->end : (landed ? LAND : TIME + STEP) == tend;
+  if (!cut) return landed;
+  LAND = tend;
+  STEP = static_cast<double>(LAND - TIME);
+  if (g) {
+    R.ONGRID = end_point_ahead;
+    R.GRIDPOINT = g->end;
+  }
+  return true;
+}
+
 // Cuts STEP so that the step from TIME ends on the last grid point it reaches,
 // and not past the end time; LAND becomes the exact point it ends on, and the
-// result says whether it was cut there.
+// result says whether it was cut there. R notes the grid point reached.
 bool cut_step(const ZVDATA& zv, long double TIME, double& STEP, const StepOptions& O,
-              long double& LAND) {
-  bool landed = false;
-  if (O.TSTEP > 0.0) {
-    const std::int32_t a = grid_index(TIME, O.TSTEP);
-    const std::int32_t b = grid_index(TIME + STEP, O.TSTEP);
-    if (a < b) {
-      LAND = b * static_cast<LD>(O.TSTEP);
-      STEP = static_cast<double>(LAND - TIME);
-      landed = !zv.GCLASSICEND;
-    }
-  }
-  if (!zv.GCLASSICEND && TIME + STEP > static_cast<LD>(O.TEND)) {
-    LAND = O.TEND;
-    STEP = static_cast<double>(LAND - TIME);
-    landed = true;
-  }
-  return landed;
+              long double& LAND, StepResult& R) {
+  R.ONGRID = false;
+  const bool landed = O.GRID ? grid_cut(zv, TIME, STEP, *O.GRID, LAND, R)
+                             : classic_grid_cut(zv, TIME, STEP, O, LAND);
+  if (zv.GCLASSICEND) return landed;
+  return end_time_cut(TIME, STEP, O, landed, LAND, R);
 }
 
 // After an attempt whose error was not below the limit: the next, 10 % smaller
@@ -317,14 +377,15 @@ StepResult step_attempts(ZVDATA& zv, SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, l
   do {
     r.STEPSAVE = STEP;
     LD land = 0.0L;
-    const bool landed = cut_step(zv, TIME, STEP, O, land);
+    const bool landed = cut_step(zv, TIME, STEP, O, land, r);
     zv.SYSSTEP = STEP;
-    if (STEP == 0.0) {
+    const LD end = landed ? land : TIME + STEP;
+    // A step below the time's resolution would leave the time where it is for ever.
+    if (STEP == 0.0 || end == TIME) {
       zv.MATHERR = MATSTEPHANGUP;
       r.HUNGUP = true;
       return r;
     }
-    const LD end = landed ? land : TIME + STEP;
     RESETSUBST(m, w.plan);
     CALCSUBST(zv, w.plan, ALTVEC, end);
     r.TAKEN = STEP;

@@ -71,6 +71,33 @@ inline std::int32_t grid_floor(double D) {
   return static_cast<std::int32_t>(f);
 }
 
+// The recording grid of a run: grid point k lies at k·TSTEP, formed from k each time,
+// never summed, and the run keeps the index of the last point it reached, so a
+// rounding error can neither lose a point nor record one twice. The end time stands
+// for the grid point within a millionth of an interval of it.
+struct RecordingGrid {
+  // Beyond 2^53 intervals from time 0 neighbouring points no longer differ: no grid.
+  static constexpr std::int64_t kIndexLimit = std::int64_t{1} << 53;
+
+  double TSTEP = 1.0;
+  std::int64_t last = 0;     // the last point reached (the start time's, at first)
+  std::int64_t end = 0;      // the last point at or just past the end time
+  bool end_on_grid = false;  // the end time is point `end`
+
+  // The grid of a run from TSTART to TEND (TSTEP > 0).
+  RecordingGrid(double TSTEP, double TSTART, double TEND);
+  // Grid point K.
+  long double point(std::int64_t K) const { return static_cast<long double>(K) * TSTEP; }
+  // The grid index of T as a step's cut forms it: the floor of T / TSTEP rounded to a
+  // double (by the reciprocal below 1), so a step that ends a rounding error short of
+  // a point reaches it. Clamped to the index limit.
+  std::int64_t index_of(long double T) const;
+  // The last grid point within a millionth of an interval after T, or before it.
+  std::int64_t point_near(long double T) const;
+  // A millionth of an interval: closer than that to a point is on it.
+  long double tolerance() const { return static_cast<long double>(TSTEP) * 1e-6L; }
+};
+
 // The step size options of a run, as plain doubles.
 struct StepOptions {
   double TSTEP = 1.0;  // recording interval
@@ -83,6 +110,8 @@ struct StepOptions {
   // The end time: a step that would pass it is cut to end on it (unless the classic
   // end of a run is asked for).
   double TEND = HUGE_VAL;
+  // The run's recording grid; empty for the classic grid, found again from the time.
+  RecordingGrid* GRID = nullptr;
 };
 
 // What the attempt loop settled on.
@@ -90,7 +119,10 @@ struct StepResult {
   double STEPSAVE = 0.0;  // the proposed step before the last attempt
   double TAKEN = 0.0;     // the step the new state belongs to
   double ERR = 0.0;       // error norm of the last attempt
-  bool HUNGUP = false;    // a step of 0 was met (MATHERR 68)
+  bool HUNGUP = false;    // a step of 0, or one too small to advance the time (MATHERR 68)
+  // With a recording grid: the step reaches grid point GRIDPOINT, which it ends on.
+  bool ONGRID = false;
+  std::int64_t GRIDPOINT = 0;
   // The time the new state belongs to: exactly the grid point or end time the step
   // was cut to, otherwise the start time plus TAKEN.
   long double END = 0.0L;

@@ -93,6 +93,9 @@ void TMAIN::RNORM() {
 void TMAIN::RCLASSIC() {
   // A session switch like the two above: it is not saved with the model.
   zv_.GCLASSIC = !zv_.GCLASSIC;
+  // The older rules that change a run's numbers go with it, so that an earlier result
+  // can be repeated; the end of a run is not one of them here.
+  zv_.GCLASSICRANDOM = zv_.GCLASSICGRID = zv_.GCLASSICDIFF = zv_.GCLASSIC;
   ITEMMARK(platform_, zv_.GCLASSIC, RU_CLASSIC);
 }
 

@@ -70,5 +70,69 @@ TEST(ClassicIntegration, WithoutTheSwitchModelsReadingAuxiliariesChange) {
   }
 }
 
+TEST(ClassicIntegration, TheClassicSwitchReproducesEveryEarlierResult) {
+  for (const Case& c : kCases) {
+    const std::string golden = file_bytes(kData + "classic/" + c.golden);
+    EXPECT_EQ(run_csv(kData + "../../" + c.model, {"--classic"}), golden) << c.model;
+  }
+}
+
+// Results of the earlier rules for random start values of states, the recording grid
+// and difference equations, written by the program of that time (`zorvek run MODEL
+// --seed 7` with the options below). Their switch, and --classic, give them again;
+// without it the sound rules give other numbers.
+struct RuleCase {
+  const char* model;   // path below the source folder
+  const char* golden;  // file in tests/data/classic
+  Args options;
+  const char* rule;  // the switch that keeps the earlier rule
+  // --classic gives it too: the older end of a run and integration change nothing here.
+  bool all_classic;
+};
+
+const RuleCase kRuleCases[] = {
+    {"tests/data/classic/random_state.MOD", "random_state.csv", {}, "--classic-random-state", true},
+    {"tests/data/classic/difference.MOD", "difference.csv", {}, "--classic-difference", true},
+    {"examples/logistic.MOD",
+     "logistic_grid.csv",
+     {"--record", "0.6896551724137931", "--end", "20"},
+     "--classic-record-grid",
+     false},
+};
+
+TEST(ClassicIntegration, EachNewRuleHasItsClassicSwitch) {
+  for (const RuleCase& c : kRuleCases) {
+    SCOPED_TRACE(c.rule);
+    const std::string golden = file_bytes(kData + "classic/" + c.golden);
+    ASSERT_FALSE(golden.empty()) << c.golden;
+    const std::string model = kData + "../../" + c.model;
+    Args with = c.options;
+    with.push_back(c.rule);
+    EXPECT_EQ(run_csv(model, with), golden);
+    Args all = c.options;
+    all.push_back("--classic");
+    if (c.all_classic) {
+      EXPECT_EQ(run_csv(model, all), golden);
+    }
+    EXPECT_NE(run_csv(model, c.options), golden);
+  }
+}
+
+TEST(ClassicIntegration, GridAndDifferenceTogetherNeedBothSwitches) {
+  // 3 * 0.3 is not 0.9: the earlier grid recorded 0.8999999999999999 for the end
+  // time, and the difference equations read the start of the last step.
+  const std::string golden = file_bytes(kData + "classic/difference_grid.csv");
+  const std::string model = kData + "classic/difference.MOD";
+  const Args grid = {"--record", "0.3", "--end", "0.9"};
+  Args both = grid;
+  both.insert(both.end(), {"--classic-record-grid", "--classic-difference"});
+  EXPECT_EQ(run_csv(model, both), golden);
+  Args only_grid = grid;
+  only_grid.push_back("--classic-record-grid");
+  EXPECT_NE(run_csv(model, only_grid), golden);
+  const std::string sound = run_csv(model, grid);
+  EXPECT_NE(sound.find("\n0.9,"), std::string::npos) << sound;
+}
+
 }  // namespace
 }  // namespace zv::cli
