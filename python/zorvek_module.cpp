@@ -5,7 +5,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "base/text_encoding.h"
 #include "commands/batch_run.h"
 #include "commands/model_commands.h"
+#include "commands/option_rules.h"
 #include "commands/run_pool.h"
 #include "commands/sweep_summary.h"
 #include "model/stack_reader.h"
@@ -25,6 +28,42 @@ namespace zv {
 namespace {
 
 using Axes = std::vector<std::pair<std::string, std::vector<double>>>;
+using Draws = std::vector<std::pair<std::string, std::string>>;
+
+// The text of V for a message: repr() of it.
+std::string shown(const py::handle v) { return py::repr(v).cast<std::string>(); }
+
+// Keyword KEY's value V as a whole number by the command line's RULE: a TypeError
+// for what is no integer (a float, a bool, a text), a ValueError for one out of range.
+std::uint64_t whole_of(const py::handle v, const WholeNumberRule& rule) {
+  const std::string key = rule.keyword;
+  if (PyBool_Check(v.ptr()) || !PyIndex_Check(v.ptr()))
+    throw py::type_error(key + ": " + shown(v) + " is not a whole number");
+  const auto i = py::reinterpret_steal<py::object>(PyNumber_Index(v.ptr()));
+  if (!i) throw py::error_already_set();
+  std::uint64_t got = 0;
+  if (const std::string why = read_whole_number(rule, py::str(i).cast<std::string>(), got);
+      !why.empty())
+    throw py::value_error(key + ": " + why);
+  return got;
+}
+
+// Keyword KEY's value as a switch: True or False only.
+bool switch_of(const py::dict& d, const char* key) {
+  const py::object v = d[key];
+  if (!PyBool_Check(v.ptr()))
+    throw py::type_error(std::string(key) + ": " + shown(v) + " is not True or False");
+  return v.cast<bool>();
+}
+
+// The language keyword, by the command line's table.
+LANGUAGETYPE language_of(const py::handle v) {
+  if (!py::isinstance<py::str>(v)) throw py::type_error("language: " + shown(v) + " is not a text");
+  LANGUAGETYPE got = ENGLISH;
+  if (const std::string why = read_language(v.cast<std::string>(), got); !why.empty())
+    throw py::value_error("language: " + why);
+  return got;
+}
 
 // The settings dict the package makes: times [(flag, text)], sets ["NAME=VALUE"],
 // seed, language and the switches.
@@ -38,22 +77,40 @@ RunSettings settings_of(const py::dict& d) {
     s.times.push_back(t);
   }
   s.sets = d["sets"].cast<std::vector<std::string>>();
-  if (!d["seed"].is_none()) s.seed = d["seed"].cast<std::uint64_t>();
-  s.language = d["language"].cast<std::string>() == "de" ? GERMAN : ENGLISH;
-  s.range_check = d["range_check"].cast<bool>();
-  s.relative_error = d["relative_error"].cast<bool>();
-  for (const ClassicRule& c : kClassicRules)
-    if (d.contains(c.keyword)) s.*c.setting = d[c.keyword].cast<bool>();
-  s.max_runs = d["max_runs"].cast<int>();
+  if (!d["seed"].is_none()) s.seed = whole_of(d["seed"], kSeedRule);
+  s.language = language_of(d["language"]);
+  s.range_check = switch_of(d, "range_check");
+  s.relative_error = switch_of(d, "relative_error");
+  s.classic_integration = d["classic_integration"].cast<bool>();
+  s.classic_end_time = d["classic_end_time"].cast<bool>();
+  s.classic_loop_end = d["classic_loop_end"].cast<bool>();
+  s.max_runs = static_cast<int>(whole_of(d["max_runs"], kMaxRunsRule));
   return s;
 }
 
-SweepRequest request_of(const py::dict& settings, const Axes& vary, std::int64_t samples) {
+SweepRequest request_of(const py::dict& settings, const Axes& vary, const Draws& sample,
+                        const py::object& samples) {
   SweepRequest req;
   req.settings = settings_of(settings);
   for (const auto& [name, values] : vary) req.vary.push_back({name, values});
-  req.samples = samples;
+  for (const auto& [name, text] : sample) req.sample.push_back({name, text});
+  req.samples = static_cast<std::int64_t>(whole_of(samples, kSamplesRule));
   return req;
+}
+
+// The worker threads of keyword jobs: None for one per core.
+unsigned jobs_of(const py::object& jobs) {
+  return worker_count(jobs.is_none() ? 0 : static_cast<unsigned>(whole_of(jobs, kJobsRule)));
+}
+
+// Thrown by the progress call when Python has a signal to raise (Ctrl-C).
+struct Interrupted {};
+
+// Lets Python's signal handlers run on the calling thread between runs and about
+// every 100 ms of one: with Ctrl-C the sweep is called off and its runs halted.
+void check_signals(std::int64_t) {
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() != 0) throw Interrupted{};
 }
 
 // The plan as a dict; a refusal as {"code", "message"}.
@@ -86,8 +143,8 @@ py::tuple run_tuple(const RunSeries& r) {
 }
 
 py::dict plan(const py::bytes& text, const py::dict& settings, const Axes& vary,
-              std::int64_t samples) {
-  const SweepRequest req = request_of(settings, vary, samples);
+              const Draws& sample, const py::object& samples) {
+  const SweepRequest req = request_of(settings, vary, sample, samples);
   const std::string t = text;
   PlanOutcome p;
   {
@@ -98,31 +155,46 @@ py::dict plan(const py::bytes& text, const py::dict& settings, const Axes& vary,
   return plan_dict(p);
 }
 
-// Runs FIRST..LAST-1 on JOBS threads (0: one per core).
+// Runs FIRST..LAST-1 on JOBS threads (None: one per core). Ctrl-C raises
+// KeyboardInterrupt once the runs going on have halted.
 py::tuple run_range(const py::bytes& text, const py::dict& settings, const Axes& vary,
-                    std::int64_t samples, std::int64_t first, std::int64_t last, unsigned jobs) {
-  const SweepRequest req = request_of(settings, vary, samples);
+                    const Draws& sample, const py::object& samples, std::int64_t first,
+                    std::int64_t last, const py::object& jobs) {
+  const SweepRequest req = request_of(settings, vary, sample, samples);
+  const unsigned threads = jobs_of(jobs);
   const std::string t = text;
   PlanOutcome p;
   std::vector<RunSeries> runs;
-  {
+  try {
     py::gil_scoped_release nogil;
     const ModelText model(t);
     p = plan_sweep(model, req);
     if (p.status == 0)
-      run_sweep(model, req, p.plan, first, std::min(last, p.plan.runs() + 1), worker_count(jobs),
-                [&runs](RunSeries&& r) { runs.push_back(std::move(r)); });
+      run_sweep(
+          model, req, p.plan, first, std::min(last, p.plan.runs() + 1), threads,
+          [&runs](RunSeries&& r) { runs.push_back(std::move(r)); }, check_signals);
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  } catch (const std::system_error& e) {
+    throw std::runtime_error("zorvek: " + worker_failure_text(threads, e) + "; give fewer jobs");
   }
   py::list out;
   for (const RunSeries& r : runs) out.append(run_tuple(r));
   return py::make_tuple(plan_dict(p), out);
 }
 
-// The summary of runs given as run tuples: (times, stats[rows, 4 * variables]).
+// The summary of runs given as run tuples: (times, stats[rows, 4 * variables],
+// code of the first failed run, the failures' text), the code 0 and the text empty
+// when every run ended well.
 py::tuple summary(std::size_t variables, const py::list& runs) {
   SweepSummary s(variables);
+  SweepFailures failures;
+  MSGCODE first_code = ERROK;
   for (const py::handle h : runs) {
     const auto t = h.cast<py::tuple>();
+    failures.note(t[0].cast<std::int64_t>(), static_cast<MSGCODE>(t[4].cast<int>()),
+                  t[5].cast<std::string>(), false);
+    if (first_code == ERROK) first_code = static_cast<MSGCODE>(t[4].cast<int>());
     RunSeries r;
     r.time = t[2].cast<std::vector<double>>();
     const auto values = t[3].cast<py::array_t<double, py::array::c_style | py::array::forcecast>>();
@@ -144,7 +216,8 @@ py::tuple summary(std::size_t variables, const py::list& runs) {
     for (std::size_t c = 0; c < rows[i].stats.size(); ++c)
       m(static_cast<py::ssize_t>(i), static_cast<py::ssize_t>(c)) = rows[i].stats[c];
   }
-  return py::make_tuple(array_of(times), stats);
+  return py::make_tuple(array_of(times), stats, static_cast<int>(first_code),
+                        failures.text(static_cast<std::int64_t>(runs.size()), true));
 }
 
 // [(name, kind, start value text)] in the file's order, or {"code", "message"}.
@@ -178,4 +251,5 @@ PYBIND11_MODULE(_core, m) {
   m.def("variables", &zv::variables, "Every variable: name, kind and start value text.");
   m.def(
       "cores", [] { return zv::worker_count(0); }, "Worker threads of a sweep by default.");
+  m.attr("max_model_bytes") = zv::kMaxModelTextBytes;
 }

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "base/text_encoding.h"
 #include "cli/batch_host.h"
+#include "cli/option_checks.h"
 #include "commands/batch_session.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
@@ -37,17 +38,6 @@ constexpr TimeOption kTimeOptions[] = {
     {"--error-limit", "E", "error limit of a step", &SIMDESCRTYPE::ERRRANGE},
 };
 
-// Whole numbers as typed digits only: no sign, no blanks, no hexadecimal.
-CLI::Validator digits() {
-  return CLI::Validator(
-      [](std::string& v) {
-        return !v.empty() && v.find_first_not_of("0123456789") == std::string::npos
-                   ? std::string()
-                   : "'" + v + "' is not a whole number";
-      },
-      "");
-}
-
 CLI::Validator assignment() {
   return CLI::Validator(
       [](std::string& v) {
@@ -74,13 +64,13 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
   cmd.add_option_function<std::uint64_t>(
          "--seed", [&s](const std::uint64_t& v) { s.seed = v; },
          "seed of the random values, for a repeatable run")
-      ->check(digits())
+      ->check(whole_number(kSeedRule))
       ->type_name("N")
       ->group(kRunGroup);
   cmd.add_option_function<std::string>(
-         "--lang", [&s](const std::string& v) { s.language = v == "de" ? GERMAN : ENGLISH; },
+         "--lang", [&s](const std::string& v) { read_language(v, s.language); },
          "language of the messages (default en)")
-      ->check(CLI::IsMember({"en", "de"}).description(""))
+      ->check(language_word())
       ->type_name("en|de")
       ->group(kRunGroup);
   cmd.add_flag_callback(
@@ -90,15 +80,17 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
          "--absolute-error", [&s] { s.relative_error = false; },
          "the error limit is absolute, not relative")
       ->group(kRunGroup);
-  for (const ClassicRule& c : kClassicRules)
-    cmd.add_flag(c.flag, s.*c.setting, c.help)->group(kRunGroup);
-  cmd.add_flag_callback(
-         "--classic",
-         [&s] {
-           for (const ClassicRule& c : kClassicRules) s.*c.setting = true;
-         },
-         "every classic rule above at once: repeats a result\n"
-         "made with an earlier version bit for bit")
+  cmd.add_flag("--classic-integration", s.classic_integration,
+               "functions and substitutions held through a step,\n"
+               "as older results were made")
+      ->group(kRunGroup);
+  cmd.add_flag("--classic-end-time", s.classic_end_time,
+               "the last step may end past the end time,\n"
+               "as older results were made")
+      ->group(kRunGroup);
+  cmd.add_flag("--classic-loop-end", s.classic_loop_end,
+               "a parameter loop ends where the sum of its steps\n"
+               "rounds past its end value, as older results were made")
       ->group(kRunGroup);
   cmd.add_flag_callback(
          "--no-machine-code", [&s] { s.machine_code = false; },
@@ -106,8 +98,7 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
          "(the same numbers, slower; to compare the two)")
       ->group(kRunGroup);
   cmd.add_option("--max-runs", s.max_runs, "stop a loop or repetition after N runs (default 1000)")
-      ->check(digits())
-      ->check(CLI::Range(1, 1000000).description(""))
+      ->check(whole_number(kMaxRunsRule))
       ->type_name("N")
       ->group(kRunGroup);
   cmd.add_flag("--stats", s.stats, "figures of the last run on standard error")->group(kRunGroup);

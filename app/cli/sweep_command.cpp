@@ -9,14 +9,17 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/numbers.h"
 #include "base/safe_file.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
+#include "cli/option_checks.h"
 #include "cli/run_options.h"
 #include "commands/batch_run.h"
 #include "commands/run_options.h"
@@ -28,7 +31,8 @@ namespace {
 
 struct SweepCommandOptions {
   RunSettings run;
-  std::vector<std::string> vary;  // NAME=FROM:TO:COUNT, in the order typed
+  std::vector<std::string> vary;    // NAME=FROM:TO:COUNT, in the order typed
+  std::vector<std::string> sample;  // NAME=DIST, in the order typed
   std::int64_t samples = 1;
   unsigned jobs = 0;  // 0: one per core
   std::string out;
@@ -56,9 +60,19 @@ bool parse_vary(const std::string& typed, SweepAxis& axis, std::string& why) {
     why = "COUNT must be a whole number from 1";
     return false;
   }
-  axis.name = std::string(strip_blanks(typed.substr(0, eq)));
-  axis.values = evenly_spaced(from.DIG, to.DIG, std::stol(count));
+  // The values are computed as the runs need them: a COUNT of a billion takes no memory.
+  axis = evenly_spaced(std::string(strip_blanks(typed.substr(0, eq))), from.DIG, to.DIG,
+                       std::stol(count));
   return true;
+}
+
+// Reads NAME=DIST; false when there is no name before an "=".
+bool parse_sample(const std::string& typed, SweepSample& sample) {
+  const std::size_t eq = typed.find('=');
+  if (eq == std::string::npos) return false;
+  sample.name = std::string(strip_blanks(typed.substr(0, eq)));
+  sample.text = typed.substr(eq + 1);
+  return !sample.name.empty();
 }
 
 // A number cell: the shortest exact form, empty for a missing value.
@@ -152,27 +166,20 @@ class Progress {
   std::chrono::steady_clock::time_point t0_;
 };
 
-// What went wrong in the runs, counted, with the first one's message.
-struct Failures {
-  std::int64_t count = 0, stopped = 0;
-  std::string first;
-  void note(const RunSeries& r) {
-    if (r.stopped) ++stopped;
-    if (r.error == ERROK) return;
-    if (count++ == 0) first = "run " + std::to_string(r.run) + ": " + r.message;
-  }
-};
-
-std::string file_text(const std::string& path, bool& ok) {
+// The model file's text, read up to kMaxModelTextBytes; READ false when it could not be
+// read, TOO_LONG when it goes on past the bound.
+std::string file_text(const std::string& path, bool& read, bool& too_long) {
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  ok = static_cast<bool>(in) || in.eof();
-  return s.str();
+  std::string text(kMaxModelTextBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+  read = in.is_open() && (in || in.eof());
+  too_long = text.size() > kMaxModelTextBytes;
+  return text;
 }
 
-int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostream& err) {
-  SweepRequest req;
+// The request of the options, or exit status 2 with the message on err.
+int request_of(const SweepCommandOptions& o, SweepRequest& req, std::ostream& err) {
   req.settings = o.run;
   if (!req.settings.seed) req.settings.seed = 0;  // a sweep repeats unless told otherwise
   req.samples = o.samples;
@@ -185,13 +192,30 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
     }
     req.vary.push_back(std::move(axis));
   }
-  bool read = false;
-  const std::string text = file_text(o.run.model, read);
-  if (!read) {
+  for (const std::string& typed : o.sample) {
+    SweepSample sample;
+    if (!parse_sample(typed, sample)) {
+      err << "zorvek sweep: --sample " << typed << ": is not NAME=DIST\n";
+      return 2;
+    }
+    req.sample.push_back(std::move(sample));
+  }
+  return 0;
+}
+
+int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostream& err) {
+  SweepRequest req;
+  if (const int status = request_of(o, req, err); status != 0) return status;
+  bool read = false, too_long = false;
+  const std::string text = file_text(o.run.model, read, too_long);
+  if (!read || too_long) {
     ZVDATA zv;
     zv.LANGUAGE = o.run.language;
     err << "zorvek sweep: " << o.run.model << ": ";
-    print_message(err, zv, ERRNOFILE, "", SEVERE);
+    if (too_long)
+      err << "is not a model file: longer than " << (kMaxModelTextBytes >> 20) << " MB\n";
+    else
+      print_message(err, zv, ERRNOFILE, "", SEVERE);
     return 2;
   }
   const ModelText model(text);
@@ -209,24 +233,41 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
   }
   const bool show = &err == &std::cerr && ::isatty(STDERR_FILENO);
   Progress progress(err, p.plan.runs(), show);
-  Failures failures;
+  SweepFailures failures;
   SweepSummary summary(p.plan.recorded.size());
-  if (!o.summary) sink.write(table_header(p.plan));
-  run_sweep(
-      model, req, p.plan, 1, p.plan.runs() + 1, worker_count(o.jobs),
-      [&](RunSeries&& r) {
-        failures.note(r);
-        if (o.summary)
-          summary.add(r);
-        else
-          sink.write(r.text);
-      },
-      [&progress](std::int64_t done) { progress.tick(done); },
-      // The rows are formatted by the workers: on the delivering thread alone they
-      // took a fifth of a sweep's time.
-      [&o](RunSeries& r) {
-        if (!o.summary) r.text = table_rows(r);
-      });
+  RunStats stats;
+  // The header goes out with the first run, so that a sweep whose workers cannot
+  // start writes nothing.
+  bool header = o.summary;
+  const unsigned threads = worker_count(o.jobs);
+  try {
+    run_sweep(
+        model, req, p.plan, 1, p.plan.runs() + 1, threads,
+        [&](RunSeries&& r) {
+          failures.note(r);
+          add_run_stats(stats, r.stats);
+          if (!header) sink.write(table_header(p.plan));
+          header = true;
+          if (o.summary)
+            summary.add(r);
+          else
+            sink.write(r.text);
+        },
+        [&progress](std::int64_t done) { progress.tick(done); },
+        // The rows are formatted by the workers: on the delivering thread alone they
+        // took a fifth of a sweep's time.
+        [&o](RunSeries& r) {
+          if (!o.summary) r.text = table_rows(r);
+        });
+  } catch (const std::system_error& e) {
+    progress.end();
+    err << "zorvek sweep: " << worker_failure_text(threads, e) << "; give fewer --jobs\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    progress.end();
+    err << "zorvek sweep: out of memory; the table is not complete\n";
+    return 1;
+  }
   progress.end();
   if (o.summary) sink.write(summary_table(p.plan, summary));
   if (!sink.finish()) {
@@ -237,14 +278,16 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
   if (p.plan.loop_cut)
     err << "zorvek sweep: the parameter loop has more values than --max-runs; the first "
         << o.run.max_runs << " were run\n";
-  if (failures.stopped > 0)
-    err << "zorvek sweep: " << failures.stopped << " runs were stopped at --max-runs repetitions\n";
-  if (failures.count > 0) {
-    err << "zorvek sweep: " << failures.count << " of " << p.plan.runs()
-        << " runs ended with an error" << (o.summary ? " (left out of the summary)" : "")
-        << "; the first, " << failures.first << "\n";
+  if (failures.stopped() > 0)
+    err << "zorvek sweep: " << failures.stopped()
+        << " runs were stopped at --max-runs repetitions\n";
+  if (failures.failed() > 0)
+    err << "zorvek sweep: " << failures.text(p.plan.runs(), o.summary) << "\n";
+  if (o.run.stats) {
+    err << "runs: " << p.plan.runs() << "\n";
+    print_run_stats(stats, err);
   }
-  return failures.count > 0 || failures.stopped > 0 || p.plan.loop_cut ? 1 : 0;
+  return failures.failed() > 0 || failures.stopped() > 0 || p.plan.loop_cut ? 1 : 0;
 }
 
 }  // namespace
@@ -259,12 +302,18 @@ Subcommand add_sweep_command(CLI::App& program) {
                   "several make their product; repeatable")
       ->type_name("NAME=FROM:TO:COUNT")
       ->allow_extra_args(false);
+  cmd->add_option("--sample", o->sample,
+                  "NAME drawn once per run from DIST, a random value\n"
+                  "N(mean,sd), R(low,high) or E(rate,0), held for the\n"
+                  "whole run and shown as a column; repeatable")
+      ->type_name("NAME=DIST")
+      ->allow_extra_args(false);
   cmd->add_option("--samples", o->samples,
                   "runs per point, each drawing the random values anew (default 1)")
-      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1000000000}).description(""))
+      ->check(whole_number(kSamplesRule))
       ->type_name("N");
   cmd->add_option("--jobs", o->jobs, "worker threads (default: one per core)")
-      ->check(CLI::Range(1u, 1024u).description(""))
+      ->check(whole_number(kJobsRule))
       ->type_name("J");
   cmd->add_option("--out", o->out, "write the table to FILE")->type_name("FILE");
   cmd->add_flag("--summary", o->summary,
@@ -273,7 +322,11 @@ Subcommand add_sweep_command(CLI::App& program) {
   cmd->footer(
       "Every run has a session of its own; its random values come from --seed (default 0)\n"
       "and the run's number, so the table is the same for any --jobs. Each value of the\n"
-      "model's own parameter loop is a run of its own, with the loop variable as a column.");
+      "model's own parameter loop is a run of its own, with the loop variable as a column.\n"
+      "A random start value of a parameter is drawn anew at every step; for a Monte Carlo\n"
+      "study of an uncertain parameter use --sample, which draws it once per run.\n"
+      "With --stats, standard error gets the figures of all runs: counts and seconds\n"
+      "summed, the smallest and the largest step over the runs.");
   return {cmd,
           [o](std::ostream& out, std::ostream& err) { return run_sweep_command(*o, out, err); }};
 }

@@ -9,6 +9,7 @@ Runs compute in Zorvek's C++ core with the GIL released; a sweep uses one worker
 thread per core, or the workers of a dask.distributed Client.
 """
 
+import re
 from collections import namedtuple
 
 from . import _core
@@ -32,9 +33,6 @@ _SWITCHES = {
     "relative_error": True,
     "classic_end_time": False,
     "classic_loop_end": False,
-    "classic_random_state": False,
-    "classic_record_grid": False,
-    "classic_difference": False,
     "max_runs": 1000,
     "language": "en",
 }
@@ -63,7 +61,7 @@ def _settings(params=None, seed=None, classic=False, **options):
     s = dict(_SWITCHES)
     s["times"] = []
     s["sets"] = [f"{name}={_number_text(v)}" for name, v in (params or {}).items()]
-    s["seed"] = None if seed is None else int(seed)
+    s["seed"] = seed  # checked by the core, as --seed is
     s["classic_integration"] = bool(classic)
     for key, value in options.items():
         if key in _TIME_OPTIONS:
@@ -77,18 +75,49 @@ def _settings(params=None, seed=None, classic=False, **options):
 
 
 def _read_text(path):
+    # Read no further than a model file may be: /dev/zero would never end.
     with open(path, "rb") as f:
-        return f.read()
+        text = f.read(_core.max_model_bytes + 1)
+    if len(text) > _core.max_model_bytes:
+        raise ModelError(117, f"{path}: is not a model file: longer than "
+                              f"{_core.max_model_bytes >> 20} MB")
+    return text
+
+
+# The command line's flags in the core's messages, and the keywords that stand for them.
+_FLAG_KEYWORDS = {"--set": "params", "--vary": "vary", "--sample": "sample",
+                  **{flag: key for key, flag in _TIME_OPTIONS.items()}}
+
+
+def _keyword_message(message):
+    """The core's message with the keyword for the flag it names ("params: k=1: ..."
+    for "zorvek sweep: --set k=1: ...")."""
+    text = message.strip()
+    if text.startswith("zorvek sweep: "):
+        text = text[len("zorvek sweep: "):]
+    return re.sub(r"^(--[a-z-]+):? ", lambda m: _FLAG_KEYWORDS.get(m.group(1), m.group(1)) + ": ",
+                  text)
 
 
 def _check_plan(plan):
     if plan["runs"] == 0 and plan["code"] != 0:
-        raise ModelError(plan["code"], plan["message"].strip())
+        raise ModelError(plan["code"], _keyword_message(plan["message"]))
     return plan
 
 
 def _vary_list(vary):
     return [(str(name), [float(v) for v in values]) for name, values in (vary or {}).items()]
+
+
+def _sample_list(sample):
+    """[(name, "N(mean,sd)")] of sample={name: text}."""
+    out = []
+    for name, text in (sample or {}).items():
+        if not isinstance(text, str):
+            raise TypeError(f"sample: {name}: {text!r} is not a random value text such as "
+                            "'N(0.5,0.05)'")
+        out.append((str(name), text))
+    return out
 
 
 def _table(plan, runs):
@@ -113,12 +142,16 @@ def _table(plan, runs):
 def _summary(plan, runs):
     import pandas as pd
 
-    times, stats = _core.summary(len(plan["recorded"]), runs)
+    times, stats, code, failed = _core.summary(len(plan["recorded"]), runs)
     cols = {"time": times}
     for j, name in enumerate(plan["recorded"]):
         for k, stat in enumerate(("mean", "p05", "p50", "p95")):
             cols[f"{name}_{stat}"] = stats[:, 4 * j + k]
-    return pd.DataFrame(cols)
+    table = pd.DataFrame(cols)
+    # As zorvek sweep --summary exits 1: the summary of the others is in .partial.
+    if failed:
+        raise ModelError(code, failed, partial=table)
+    return table
 
 
 class Model:
@@ -144,8 +177,7 @@ class Model:
         run of its own, and the table has the run and the loop variable as columns.
         A run that ends with an error raises ModelError (its rows in .partial)."""
         settings = _settings(params, seed, classic, end=end, **options)
-        plan, runs = _core.run_range(self._text, settings, [], 1, 1, 1 << 62,
-                                     0 if jobs is None else int(jobs))
+        plan, runs = _core.run_range(self._text, settings, [], [], 1, 1, 1 << 62, jobs)
         _check_plan(plan)
         table = _table(plan, runs)
         if not plan["point_names"]:
@@ -165,36 +197,39 @@ class Model:
         return table
 
 
-def _run_batch(text, settings, vary, samples, first, last):
+def _run_batch(text, settings, vary, sample, samples, first, last):
     """One batch of a sweep on a Dask worker: the run tuples of FIRST..LAST-1."""
-    plan, runs = _core.run_range(text, settings, vary, samples, first, last, 1)
+    plan, runs = _core.run_range(text, settings, vary, sample, samples, first, last, 1)
     _check_plan(plan)
     return runs
 
 
 def sweep(path, vary=None, samples=1, seed=0, jobs=None, summary=False, client=None,
-          batch_size=None, **run_options):
+          batch_size=None, sample=None, params=None, **run_options):
     """Runs the product of the VARY values (name -> values) SAMPLES times each and
-    returns the table of zorvek sweep (or its summary). With CLIENT, a
-    dask.distributed.Client, batches of runs go to the cluster's workers; the model
-    file's text is sent, and the result is the same as a local sweep."""
+    returns the table of zorvek sweep (or its summary). SAMPLE (name -> "N(mean,sd)",
+    "R(low,high)" or "E(rate,0)") draws a value once per run, held for the whole run
+    and shown as a column, as --sample does; PARAMS are start values as --set gives
+    them. A summary over runs of which some failed raises ModelError, the summary of
+    the others in .partial. With CLIENT, a dask.distributed.Client, batches of runs go
+    to the cluster's workers; the model file's text is sent, and the result is the
+    same as a local sweep."""
     text = _read_text(path)
-    settings = _settings(None, seed, **run_options)
+    settings = _settings(params, seed, **run_options)
     axes = _vary_list(vary)
-    samples = int(samples)
+    draws = _sample_list(sample)
     if client is None:
-        plan, runs = _core.run_range(text, settings, axes, samples, 1, 1 << 62,
-                                     0 if jobs is None else int(jobs))
+        plan, runs = _core.run_range(text, settings, axes, draws, samples, 1, 1 << 62, jobs)
         _check_plan(plan)
     else:
-        plan = _check_plan(_core.plan(text, settings, axes, samples))
+        plan = _check_plan(_core.plan(text, settings, axes, draws, samples))
         total = plan["runs"]
         workers = max(1, len(client.scheduler_info().get("workers", {})))
         size = batch_size or max(1, -(-total // (4 * workers)))
         # A key of its own: with the content's key, a second sweep of the same model
         # shares it, and the first sweep's release cancels the second one's runs.
         data = client.scatter(text, broadcast=True, hash=False)
-        futures = [client.submit(_run_batch, data, settings, axes, samples, a,
+        futures = [client.submit(_run_batch, data, settings, axes, draws, samples, a,
                                  min(a + size, total + 1), pure=False)
                    for a in range(1, total + 1, size)]
         runs = [r for batch in client.gather(futures) for r in batch]

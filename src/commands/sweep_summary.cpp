@@ -45,4 +45,31 @@ std::vector<SweepSummary::Row> SweepSummary::rows() const {
   return out;
 }
 
+void SweepFailures::note(const RunSeries& r) { note(r.run, r.error, r.message, r.stopped); }
+
+void SweepFailures::note(std::int64_t run, MSGCODE error, const std::string& message,
+                         bool stopped) {
+  if (stopped) ++stopped_;
+  if (error == ERROK) return;
+  if (failed_++ == 0) first_ = "run " + std::to_string(run) + ": " + message;
+}
+
+std::string SweepFailures::text(std::int64_t runs, bool summary) const {
+  if (failed_ == 0) return {};
+  return std::to_string(failed_) + " of " + std::to_string(runs) + " runs ended with an error" +
+         (summary ? " (left out of the summary)" : "") + "; the first, " + first_;
+}
+
+void add_run_stats(RunStats& sum, const RunStats& run) {
+  const bool had_steps = sum.steps > 0;
+  sum.steps += run.steps;
+  sum.rejected += run.rejected;
+  sum.evaluations += run.evaluations;
+  sum.min_step_hits += run.min_step_hits;
+  sum.seconds += run.seconds;
+  if (run.steps == 0) return;  // its step figures are 0: it took none
+  sum.min_step = had_steps ? std::min(sum.min_step, run.min_step) : run.min_step;
+  sum.max_step = std::max(sum.max_step, run.max_step);
+}
+
 }  // namespace zv

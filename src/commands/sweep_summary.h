@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "commands/batch_run.h"
@@ -37,5 +38,28 @@ class SweepSummary {
   std::map<double, std::vector<std::vector<double>>> values_;  // time -> values per variable
   std::int64_t left_out_ = 0;
 };
+
+// What went wrong in the runs of a sweep, counted, with the first one's message.
+class SweepFailures {
+ public:
+  // Counts R: an error, a repetition stopped at max_runs.
+  void note(const RunSeries& r);
+  // The same from a run's number, error code, message and stop.
+  void note(std::int64_t run, MSGCODE error, const std::string& message, bool stopped);
+
+  std::int64_t failed() const { return failed_; }
+  std::int64_t stopped() const { return stopped_; }
+  // "N of RUNS runs ended with an error (left out of the summary); the first, run K:
+  // MESSAGE", SUMMARY adding the part in brackets; empty when none failed.
+  std::string text(std::int64_t runs, bool summary) const;
+
+ private:
+  std::int64_t failed_ = 0, stopped_ = 0;
+  std::string first_;
+};
+
+// Adds the figures of one run to SUM: counts and seconds summed, the smallest and
+// largest step over the runs that took one.
+void add_run_stats(RunStats& sum, const RunStats& run);
 
 }  // namespace zv

@@ -1,9 +1,14 @@
 // zorvek sweep: the tidy table and its summary, the same for any --jobs, failed
 // runs kept with their code, refusals before any run, and the model's own loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +35,61 @@ std::vector<std::string> lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) v.push_back(l);
   return v;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The cells of a CSV line as numbers.
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> v;
+  std::istringstream row(line);
+  for (std::string c; std::getline(row, c, ',');) v.push_back(std::stod(c));
+  return v;
+}
+
+// Runs the real zorvek with ARGS in a child process whose address space is limited
+// to LIMIT bytes, as a machine short of memory would have it.
+Result run_limited(const Args& args, rlim_t limit) {
+  const fs::path dir = fs::temp_directory_path() / ("zv-sweep-lim-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string out = (dir / "out").string(), err = (dir / "err").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const rlimit lim{limit, limit};
+    ::setrlimit(RLIMIT_AS, &lim);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(o, STDOUT_FILENO);
+    ::dup2(e, STDERR_FILENO);
+    std::vector<char*> argv{const_cast<char*>(ZV_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(ZV_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Result r{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), file_text(out),
+           file_text(err)};
+  fs::remove_all(dir);
+  return r;
+}
+
+// An address-space limit cannot hold a sanitizer's shadow memory.
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
 }
 
 TEST(SweepCommand, TidyTableWithPointColumnsAndError) {
@@ -104,12 +164,30 @@ TEST(SweepCommand, RefusalsExitTwoBeforeAnyRun) {
       {{"sweep", m, "--vary", "k=1:2:0"}, "COUNT must be a whole number from 1"},
       {{"sweep", m, "--set", "q=1"}, "--set q=1: variable not found [q]"},
       {{"sweep", m, "--end", "-1"}, "zorvek sweep: "},
-      {{"sweep", m, "--jobs", "0"}, "--jobs"},
+      {{"sweep", m, "--jobs", "0"}, "--jobs: '0' is not a whole number from 1 to 1024"},
+      {{"sweep", m, "--jobs", "1025"}, "--jobs: '1025' is not a whole number from 1 to 1024"},
+      {{"sweep", m, "--samples", "0"}, "--samples: '0' is not a whole number from 1"},
+      {{"sweep", m, "--samples", "2.7"}, "--samples: '2.7' is not a whole number"},
+      {{"sweep", m, "--seed", "18446744073709551616"},
+       "--seed: '18446744073709551616' is not a whole number from 0 to 18446744073709551615"},
+      {{"sweep", m, "--seed", "-1"}, "--seed: '-1' is not a whole number"},
+      {{"sweep", m, "--lang", "fr"}, "--lang: 'fr' is not en or de"},
+      {{"sweep", m, "--max-runs", "0"}, "--max-runs: '0' is not a whole number from 1 to"},
+      {{"sweep", m, "--vary", "k=1:2:3", "--vary", "k=4:5:2"},
+       "--vary k: k is given twice; each name is varied or drawn once"},
+      {{"sweep", m, "--vary", "k=1:2:3", "--sample", "k=N(1,0.1)"}, "--sample k: k is given twice"},
+      {{"sweep", m, "--sample", "k"}, "--sample k: is not NAME=DIST"},
+      {{"sweep", m, "--sample", "k=7"}, "--sample k=7: is not a random value N(mean,sd)"},
+      {{"sweep", m, "--sample", "k=R(2,1)"}, "--sample k=R(2,1): Error 123"},
+      {{"sweep", kData + "logistic.MOD", "--vary", "N=0:1:2100", "--vary", "r=0:1:2100",
+        "--vary", "K=0:1:2100", "--samples", "1000000000"},
+       "zorvek sweep: more runs than a sweep can number (9007199254740992)"},
+      {{"sweep", "/dev/zero"}, "zorvek sweep: /dev/zero: is not a model file: longer than 16 MB"},
       {{"sweep", kData + "missing.MOD"}, "zorvek sweep"},
   };
   for (const Case& c : cases) {
     const Result r = run(c.args);
-    EXPECT_EQ(r.status, 2) << c.args[2];
+    EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -132,6 +210,111 @@ TEST(SweepCommand, OutFileAndLoopValuesAsRuns) {
   const Result unwritable =
       run({"sweep", kExamples + "growth_loop.MOD", "--out", (dir / "no" / "t.csv").string()});
   EXPECT_EQ(unwritable.status, 1);
+  fs::remove_all(dir);
+}
+
+// --sample draws r once per run: every run grows by the closed form of its own
+// r, and the 5 to 95 per cent band at t = 10 is the band of the closed form under
+// r ~ N(0.5, 0.05), some ten times wider than a band of r drawn anew at every step.
+TEST(SweepCommand, SampleDrawsOncePerRunAndGivesTheParameterBand) {
+  const Args args = {"sweep",        kData + "logistic.MOD",  // N0 10, K 1000
+                     "--sample",     "r=N(0.5,0.05)",
+                     "--samples",    "400",
+                     "--end",        "10",
+                     "--record",     "5",
+                     "--error-limit", "1e-9",
+                     "--min-step",   "1e-9",
+                     "--jobs",       "2"};
+  const Result r = run(args);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto l = lines(r.out);
+  ASSERT_EQ(l.size(), 1u + 400 * 3);
+  EXPECT_EQ(l[0], "run,r,time,N,error");
+  const auto closed = [](double rate, double t) {
+    return 1000.0 / (1.0 + 99.0 * std::exp(-rate * t));
+  };
+  std::vector<double> at10;
+  for (std::size_t i = 1; i < l.size(); ++i) {
+    const std::vector<double> c = numbers(l[i]);  // run, r, time, N, error
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_NEAR(c[3], closed(c[1], c[2]), 1e-5 * c[3]) << l[i];
+    if (c[2] == 10) at10.push_back(c[3]);
+  }
+  ASSERT_EQ(at10.size(), 400u);
+  std::sort(at10.begin(), at10.end());
+  const auto quantile = [&at10](double p) {
+    const double h = p * static_cast<double>(at10.size() - 1);
+    const auto lo = static_cast<std::size_t>(h);
+    return at10[lo] + (h - static_cast<double>(lo)) * (at10[lo + 1] - at10[lo]);
+  };
+  // N(10) grows with r, so its 5 and 95 per cent points lie at r = 0.5 -+ 1.645 * 0.05.
+  EXPECT_NEAR(quantile(0.05), closed(0.5 - 1.6449 * 0.05, 10), 25.0);
+  EXPECT_NEAR(quantile(0.95), closed(0.5 + 1.6449 * 0.05, 10), 25.0);
+
+  // Any number of jobs, the same draws; another seed, others.
+  Args one = args;
+  one.back() = "1";
+  EXPECT_EQ(run(one).out, r.out);
+  Args seeded = args;
+  seeded.insert(seeded.end(), {"--seed", "1"});
+  EXPECT_NE(run(seeded).out, r.out);
+}
+
+// --stats gives the figures of all runs: the counts summed, the smallest and the
+// largest step over the runs, as each run alone reports them.
+TEST(SweepCommand, StatsAreTheSumOfTheRuns) {
+  const auto figures = [](const std::string& err) {
+    std::map<std::string, double> f;
+    for (const std::string& l : lines(err))
+      if (const auto colon = l.find(": "); colon != std::string::npos && l.find(' ') > colon)
+        f[l.substr(0, colon)] = std::atof(l.substr(colon + 2).c_str());
+    return f;
+  };
+  const Result sweep = run({"sweep", kData + "decay.MOD", "--vary", "k=0.5:3:2", "--end", "3",
+                            "--stats"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const auto all = figures(sweep.err);
+  const auto a = figures(run({"run", kData + "decay.MOD", "--set", "k=0.5", "--end", "3",
+                              "--stats"}).err);
+  const auto b = figures(run({"run", kData + "decay.MOD", "--set", "k=3", "--end", "3",
+                              "--stats"}).err);
+  EXPECT_EQ(all.at("runs"), 2);
+  for (const char* summed : {"steps", "rejected", "evaluations", "min_step_hits"})
+    EXPECT_EQ(all.at(summed), a.at(summed) + b.at(summed)) << summed;
+  EXPECT_GT(all.at("steps"), 0);
+  EXPECT_EQ(all.at("min_step"), std::min(a.at("min_step"), b.at("min_step")));
+  EXPECT_EQ(all.at("max_step"), std::max(a.at("max_step"), b.at("max_step")));
+  EXPECT_EQ(all.count("seconds"), 1u);
+}
+
+// Short of memory: a billion values of one axis take none before the first run (a
+// bad name after it is refused as usual), and worker threads that cannot start are
+// a message and exit 1 with nothing written, not an abort.
+TEST(SweepCommand, ShortOfMemoryTheSweepRefusesOrEndsCleanly) {
+  if (sanitized()) GTEST_SKIP() << "an address-space limit cannot hold the sanitizers' shadow";
+  const rlim_t limit = rlim_t{512} << 20;
+  const Result lazy = run_limited({"sweep", kData + "decay.MOD", "--vary", "k=0.5:1.5:999999999",
+                                   "--vary", "nope=1:2:2"},
+                                  limit);
+  EXPECT_EQ(lazy.status, 2) << lazy.err;
+  EXPECT_NE(lazy.err.find("--vary nope: variable not found [nope]"), std::string::npos)
+      << lazy.err;
+
+  const fs::path dir = fs::temp_directory_path() / ("zv-sweep-jobs-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string file = (dir / "t.csv").string();
+  for (const bool to_file : {false, true}) {
+    Args args = {"sweep", kData + "decay.MOD", "--samples", "2000", "--jobs", "1024"};
+    if (to_file) args.insert(args.end(), {"--out", file});
+    const Result jobs = run_limited(args, limit);
+    EXPECT_EQ(jobs.status, 1) << jobs.err;
+    EXPECT_NE(jobs.err.find("zorvek sweep: cannot start 1024 worker threads ("),
+              std::string::npos)
+        << jobs.err;
+    EXPECT_NE(jobs.err.find("give fewer --jobs"), std::string::npos) << jobs.err;
+    EXPECT_TRUE(jobs.out.empty()) << jobs.out.substr(0, 200);
+  }
+  EXPECT_TRUE(fs::is_empty(dir));  // no table, no temporary left behind
   fs::remove_all(dir);
 }
 

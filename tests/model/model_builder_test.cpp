@@ -149,6 +149,41 @@ TEST_F(ModelBuilderTest, NamesDifferingInCaseAreDistinct) {
   EXPECT_EQ(model().NOFVAR, 2);
 }
 
+// A model written before exp, mod and step were functions keeps its variables of
+// those names; where "(" follows, the same words call the functions.
+TEST_F(ModelBuilderTest, VariablesNamedLikeTheLaterFunctionsKeepTheirMeaning) {
+  const BuildOutcome out =
+      build({"exp. = -mod*exp", "step = exp + 1", "y = exp(step) + mod(exp, 2)"});
+  ASSERT_EQ(out.code, ERROK);
+  const MODDESCR& m = model();
+  const char* names[] = {"exp", "step", "y", "mod"};
+  const VTYPETYPE kinds[] = {VDGL, VFUNC, VFUNC, VPAR};
+  ASSERT_EQ(m.NOFVAR, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.VDESCR[i].NAME, names[i]) << i;
+    EXPECT_EQ(m.VDESCR[i].VTYPE, kinds[i]) << i;
+  }
+  // y: step exp() exp 2 mod() +
+  const CSTABTYPE& y = *m.CSPTAB[2];
+  ASSERT_EQ(y.CSLAST, 5);
+  EXPECT_EQ(y.CSTCK[0].OPTYPE, OPERAND);
+  EXPECT_EQ(m.CVTAB[y.CSTCK[0].IDNR], 1);
+  EXPECT_EQ(y.CSTCK[1].OP, CEXP);
+  EXPECT_EQ(m.CVTAB[y.CSTCK[2].IDNR], 0);
+  EXPECT_EQ(y.CSTCK[4].OP, CMOD);
+  EXPECT_EQ(y.CSTCK[5].OP, CPLUS);
+}
+
+// A lookup whose x values are numbers that do not increase is refused at its place.
+TEST_F(ModelBuilderTest, ALookupWhoseXDoNotIncreaseIsRefusedWithItsPlace) {
+  const BuildOutcome out = build({"A = 1", "B = lookup(A, 0, 1, 2, 3, 1, 4)"});
+  EXPECT_EQ(out.equation, 1);
+  EXPECT_EQ(out.code, PASLOOKUPX);
+  EXPECT_EQ(out.result, 26);  // in the formula, behind the "," after the x not above 2
+  discard_built_model(zv);
+  EXPECT_EQ(zv.HEAP.live(), 0);
+}
+
 TEST_F(ModelBuilderTest, FailedBuildStopsAtFirstBadEquationAndKeepsNothing) {
   const BuildOutcome out = build({"A = 1", "B = 2", "C = (", "D = 4"});
   EXPECT_EQ(out.equation, 2);

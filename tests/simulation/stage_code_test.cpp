@@ -272,7 +272,10 @@ TEST(StageCode, WholeRunsRecordTheInterpretersCharts) {
       "tests/data/machine_code/stage_fails.MOD", "tests/data/machine_code/runaway.MOD",
       "tests/data/machine_code/growth.MOD",
       // A derivative that is another state's value, as the trial values overwrite it.
-      "tests/data/machine_code/bare_state.MOD"};
+      "tests/data/machine_code/bare_state.MOD",
+      // The later functions through the evaluator's operators; the conditional, lookup
+      // and the time functions, whose equations are interpreted.
+      "tests/data/machine_code/functions.MOD", "tests/data/machine_code/time_functions.MOD"};
   for (const char* file : files) {
     for (bool range_check : {false, true}) {
       std::vector<std::uint64_t> bits[2];
