@@ -81,9 +81,8 @@ RunSettings settings_of(const py::dict& d) {
   s.language = language_of(d["language"]);
   s.range_check = switch_of(d, "range_check");
   s.relative_error = switch_of(d, "relative_error");
-  s.classic_integration = d["classic_integration"].cast<bool>();
-  s.classic_end_time = d["classic_end_time"].cast<bool>();
-  s.classic_loop_end = d["classic_loop_end"].cast<bool>();
+  for (const ClassicRule& c : kClassicRules)
+    if (d.contains(c.keyword)) s.*c.setting = d[c.keyword].cast<bool>();
   s.max_runs = static_cast<int>(whole_of(d["max_runs"], kMaxRunsRule));
   return s;
 }

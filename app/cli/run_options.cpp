@@ -80,17 +80,15 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
          "--absolute-error", [&s] { s.relative_error = false; },
          "the error limit is absolute, not relative")
       ->group(kRunGroup);
-  cmd.add_flag("--classic-integration", s.classic_integration,
-               "functions and substitutions held through a step,\n"
-               "as older results were made")
-      ->group(kRunGroup);
-  cmd.add_flag("--classic-end-time", s.classic_end_time,
-               "the last step may end past the end time,\n"
-               "as older results were made")
-      ->group(kRunGroup);
-  cmd.add_flag("--classic-loop-end", s.classic_loop_end,
-               "a parameter loop ends where the sum of its steps\n"
-               "rounds past its end value, as older results were made")
+  for (const ClassicRule& c : kClassicRules)
+    cmd.add_flag(c.flag, s.*c.setting, c.help)->group(kRunGroup);
+  cmd.add_flag_callback(
+         "--classic",
+         [&s] {
+           for (const ClassicRule& c : kClassicRules) s.*c.setting = true;
+         },
+         "every classic rule above at once: repeats a result\n"
+         "made with an earlier version bit for bit")
       ->group(kRunGroup);
   cmd.add_flag_callback(
          "--no-machine-code", [&s] { s.machine_code = false; },

@@ -33,6 +33,9 @@ _SWITCHES = {
     "relative_error": True,
     "classic_end_time": False,
     "classic_loop_end": False,
+    "classic_random_state": False,
+    "classic_record_grid": False,
+    "classic_difference": False,
     "max_runs": 1000,
     "language": "en",
 }
