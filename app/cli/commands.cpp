@@ -7,6 +7,7 @@
 namespace zv::cli {
 
 Subcommand add_sweep_command(CLI::App& program);  // sweep_command.cpp
+Subcommand add_convert_command(CLI::App& program);  // convert_command.cpp
 
 namespace {
 
@@ -26,7 +27,8 @@ struct Program {
     app.get_formatter()->column_width(32);
     subcommands = {add_run_command(app),  add_check_command(app),   add_report_command(app),
                    add_plot_command(app), add_formula_command(app), add_eval_command(app),
-                   add_sweep_command(app)};
+                   add_sweep_command(app),
+                   add_convert_command(app)};
     app.footer(
         "Without a command, zorvek starts the desktop workbench (--no-splash: without\n"
         "the start-up picture). 'zorvek COMMAND --help' shows the options of a command.");

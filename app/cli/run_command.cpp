@@ -16,6 +16,7 @@
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/run_options.h"
+#include "commands/batch_session.h"
 #include "commands/run_commands.h"
 #include "files/model_report.h"
 #include "model/model_builder.h"
@@ -157,7 +158,11 @@ Subcommand add_check_command(CLI::App& program) {
                 "list every variable with its kind and start value, in the file's order");
   return {cmd, [o](std::ostream& out, std::ostream& err) {
             BatchSession s(err);
-            if (!load_batch_model(s.zv, o->run, err) || s.zv.GNOSIMUL) return 1;
+            const LoadOutcome lo = open_batch_session(s.zv, o->run, o->run.model);
+            err << load_outcome_text(s.zv, lo);
+            if (!lo.loaded || s.zv.GNOSIMUL) return 1;
+            if (const std::string w = start_value_count_warning(s.zv, lo); !w.empty())
+              err << "zorvek check: warning: " << w;
             out << summary(s.zv) << "\n";
             if (o->values) print_values(s.zv, out);
             return 0;

@@ -133,7 +133,7 @@ int prepare_batch_run(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
 
 bool load_batch_model(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
   const LoadOutcome lo = open_batch_session(zv, s, s.model);
-  if (lo.code != ERROK) print_message(err, zv, lo.code, lo.addinfo.view(), lo.level);
+  err << load_outcome_text(zv, lo);  // every fault of a readable model, one a line
   return lo.loaded;
 }
 

@@ -168,6 +168,19 @@ class Model:
             raise ModelError(found["code"], found["message"].strip())
         self._variables = [Variable(*v) for v in found]
 
+    @classmethod
+    def from_text(cls, text, name="<text>"):
+        """A model given as its text: the readable form (.zvm, a str), or the bytes of
+        a .MOD file. The format is told by the text itself."""
+        self = cls.__new__(cls)
+        self.path = str(name)
+        self._text = text.encode("utf-8") if isinstance(text, str) else bytes(text)
+        found = _core.variables(self._text)
+        if isinstance(found, dict):
+            raise ModelError(found["code"], found["message"].strip())
+        self._variables = [Variable(*v) for v in found]
+        return self
+
     @property
     def variables(self):
         """Every variable in the file's order: (name, kind, start value text)."""

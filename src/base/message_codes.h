@@ -15,3 +15,12 @@ ZV_MESSAGE_TABLE(ZV_MESSAGE_CONSTANT, ZV_MESSAGE_CONSTANT)
 #undef ZV_MESSAGE_CONSTANT
 
 }  // namespace zv
+
+namespace zv {
+
+// The reasons a loader gives beside a code, from the detail list of message_table.h.
+#define ZV_LOAD_DETAIL_ENUMERATOR(NAME, ...) NAME,
+enum LOADDETAIL : std::uint8_t { ZV_LOAD_DETAIL_TABLE(ZV_LOAD_DETAIL_ENUMERATOR) };
+#undef ZV_LOAD_DETAIL_ENUMERATOR
+
+}  // namespace zv

@@ -110,3 +110,46 @@
   MSG(IFISKONS, 167, "Politik ist konsistent", "policy are consistent") \
   MSG(IFINVCONDREDEF, 168, "Systemzustandsname bereits vergeben", "double Condition name")
 // clang-format on
+
+// Why a model file was refused beyond its code, with the place of the fault, for
+// the line a loader shows (messages.cpp composes it). "{1}" and "{2}" stand for
+// numbers the loader gives.
+//
+// DETAIL(NAME, German text, English text)
+// clang-format off
+#define ZV_LOAD_DETAIL_TABLE(DETAIL) \
+  DETAIL(LDNONE, "", "") \
+  DETAIL(LDEMPTYFILE, "die Datei ist leer", "the file is empty") \
+  DETAIL(LDNOHEADER, "die erste Zeile beginnt nicht mit \"Zo\"", "the first line does not begin with \"Zo\"") \
+  DETAIL(LDNOWRITER, "eine FIFO, in die kein Programm schreibt", "a FIFO that no program writes into") \
+  DETAIL(LDFILETOOBIG, "die Datei ist gr\xf6\xdf" "er als {1} Bytes, die Grenze einer Modelldatei", "the file is larger than {1} bytes, the most a model file may be") \
+  DETAIL(LDLINETOOLONG, "die Zeile ist l\xe4nger als {1} Zeichen, die Grenze einer Zeile einer Modelldatei", "the line is longer than {1} characters, the most a line of a model file may be") \
+  DETAIL(LDNULBYTE, "die Zeile enth\xe4lt ein NUL-Byte", "the line holds a NUL byte") \
+  DETAIL(LDMISSINGSEP, "die Datei endet vor dem Fensterteil: eine Trennzeile \"@@@@@@@@@@\" fehlt ({1} von 7 gefunden)", "the file ends before its window section: a separator line \"@@@@@@@@@@\" is missing ({1} of 7 found)") \
+  DETAIL(LDEXTRASEP, "eine Trennzeile \"@@@@@@@@@@\" zu viel (7 erwartet)", "one separator line \"@@@@@@@@@@\" too many (7 expected)") \
+  DETAIL(LDNOTANUMBER, "keine Zahl", "not a number") \
+  DETAIL(LDOPTIONLINES, "die Simulationsoptionen sind 7 Zahlen, je eine pro Zeile", "the simulation options are 7 numbers, one a line") \
+  DETAIL(LDBADRECINDEX, "kein Variablenindex von 0 bis {1}", "not a variable index from 0 to {1}") \
+  DETAIL(LDTOOMANYEQ, "mehr als {1} Gleichungen", "more than {1} equations") \
+  DETAIL(LDTOOMANYVAL, "mehr als {1} Startwerte", "more than {1} start values") \
+  DETAIL(LDTOOMANYPOL, "mehr als {1} Eintr\xe4ge in diesem Teil", "more than {1} entries in this section") \
+  DETAIL(LDWINFIELD, "ein Feld der Fensterzeile ist keine ganze Zahl", "a field of the window line is not an integer") \
+  DETAIL(LDWINMODE, "der Fenstermodus muss 4 bis 7 sein", "the window mode must be 4 to 7") \
+  DETAIL(LDFORMULATOOLONG, "die Formel ist zu lang: h\xf6" "chstens {1} Elemente (Zahlen, Namen, Operatoren)", "the formula is too long: at most {1} elements (numbers, names, operators)") \
+  DETAIL(LDSTARTCOUNT, "{2} Startwerte f\xfcr {1} Variablen", "{2} start values for {1} variables") \
+  DETAIL(LDLOOPNOVAR, "die Parameter-Loop geh\xf6rt zu keiner Variablen", "the parameter loop belongs to no variable") \
+  DETAIL(LDOUTSIDESECTION, "eine Zeile au\xdf" "erhalb jedes Abschnitts (model:, equations:, values:, options:, record:, conditions:, value changes:, equation changes:, windows:)", "a line outside any section (model:, equations:, values:, options:, record:, conditions:, value changes:, equation changes:, windows:)") \
+  DETAIL(LDEXPECTEQUALS, "\"NAME = WERT\" erwartet", "\"NAME = VALUE\" expected") \
+  DETAIL(LDEXPECTCOLON, "\"BEDINGUNG : ANWEISUNGEN\" erwartet", "\"TRIGGER : STATEMENTS\" expected") \
+  DETAIL(LDMISSINGVALUE, "Wert fehlt", "missing value") \
+  DETAIL(LDTWICE, "zweimal angegeben (zuerst in Zeile {1})", "given twice (first in line {1})") \
+  DETAIL(LDUNUSEDNAME, "ein Wert f\xfcr einen Namen, den die Gleichungen nicht verwenden", "a value for a name the equations do not use") \
+  DETAIL(LDNOVALUE, "kein Startwert f\xfcr", "no start value for") \
+  DETAIL(LDUNKNOWNOPTION, "unbekannte Option (start, end, record, min-step, max-step, step, error-limit)", "unknown option name (start, end, record, min-step, max-step, step, error-limit)") \
+  DETAIL(LDUNKNOWNRECORD, "aufzuzeichnender Name, den die Gleichungen nicht verwenden", "a recorded name the equations do not use") \
+  DETAIL(LDUNKNOWNWINDOW, "unbekanntes Fenster (equations, values, conditions, value-changes, equation-changes, results, spare)", "unknown window name (equations, values, conditions, value-changes, equation-changes, results, spare)") \
+  DETAIL(LDATSIGN, "\"@\" ist in diesem Namen nicht erlaubt", "\"@\" is not allowed in this name") \
+  DETAIL(LDNOEQUATIONS, "keine Gleichungen (equations:)", "no equations (equations:)") \
+  DETAIL(LDLINE, "Zeile", "line") \
+  DETAIL(LDEQUATION, "Gleichung", "equation")
+// clang-format on

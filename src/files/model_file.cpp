@@ -1,6 +1,11 @@
 #include "files/model_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +71,8 @@ std::string record_line(std::string_view first, std::string_view second) {
   return std::string(first) + "@" + std::string(second);
 }
 
-void write_equations_and_start_values(const ZVDATA& zv, SafeFileWriter& out) {
+template <class Out>
+void write_equations_and_start_values(const ZVDATA& zv, Out& out) {
   const MODDESCR& m = zv.ACTMOD;
   const int count = std::min(m.equation_count(), MAXDGL + 1);
   for (int i = 0; i < count; ++i) out.write_line(m.DGLTAB[i]);
@@ -76,7 +82,8 @@ void write_equations_and_start_values(const ZVDATA& zv, SafeFileWriter& out) {
   out.write_line(MODSEPARATOR);
 }
 
-void write_options_and_records(const ZVDATA& zv, SafeFileWriter& out) {
+template <class Out>
+void write_options_and_records(const ZVDATA& zv, Out& out) {
   const SIMDESCRTYPE& sd = zv.SDESCR;
   for (const DIGDOUBLE* d :
        {&sd.TSTART, &sd.TEND, &sd.TSTEP, &sd.MINSTEP, &sd.MAXSTEP, &sd.STEP, &sd.ERRRANGE})
@@ -88,7 +95,8 @@ void write_options_and_records(const ZVDATA& zv, SafeFileWriter& out) {
   out.write_line(MODSEPARATOR);
 }
 
-void write_policy(const MODDESCR& m, SafeFileWriter& out) {
+template <class Out>
+void write_policy(const MODDESCR& m, Out& out) {
   for (const CONDREC* c : m.CONDTAB) {
     if (!c) break;
     out.write_line(record_line(c->NAME, c->CSTR));
@@ -102,7 +110,8 @@ void write_policy(const MODDESCR& m, SafeFileWriter& out) {
   out.write_line(MODSEPARATOR);
 }
 
-void write_model(const ZVDATA& zv, SafeFileWriter& out) {
+template <class Out>
+void write_model(const ZVDATA& zv, Out& out) {
   out.write_line(std::string(kHeader) + zv.VERSIONSTR.str());
   out.write_line(zv.ACTMOD.MNAME);
   write_equations_and_start_values(zv, out);
@@ -114,6 +123,12 @@ void write_model(const ZVDATA& zv, SafeFileWriter& out) {
   }
   for (int k = 1; k <= 7; ++k) out.write_line(window_line(zv.ACTMOD.WINTAB[k]));
 }
+
+// The lines of a model file gathered in memory, as the file writer ends them.
+struct TextLines {
+  std::string text;
+  void write_line(std::string_view line) { text.append(line).append(kLineEnd); }
+};
 
 // ---- Reading ------------------------------------------------------------------
 
@@ -138,28 +153,26 @@ struct StartEntry {
 // A record line ("first @ second") holds two texts of up to 255 characters each.
 constexpr std::size_t kRecordLine = 2 * DGLSTYPE::kCapacity + 3;
 
-// Reads the next line of F, without its line end, into TEXT (cut to the length of
-// a record line; the rest of a longer line is passed over). False at the end.
-bool next_line(std::FILE* f, std::string& text) {
-  text.clear();
-  int c = 0;
-  bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
-    any = true;
-    if (c == '\n') break;
-    if (text.size() <= kRecordLine) text += static_cast<char>(c);
+// The lines of a model file's bytes, one after another, counted from 1.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view bytes) : rest_(bytes) {}
+  // The next line without its line end (CR LF or LF) into TEXT; false at the end.
+  bool next(std::string_view& text) {
+    if (rest_.empty()) return false;
+    const std::size_t end = rest_.find('\n');
+    text = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    ++number_;
+    return true;
   }
-  if (!text.empty() && text.back() == '\r') text.pop_back();
-  return any;
-}
+  int number() const { return number_; }
 
-// The same cut to 255 characters, as every line but a record line is taken.
-bool next_line(std::FILE* f, DGLSTYPE& line) {
-  std::string text;
-  const bool any = next_line(f, text);
-  line = text;
-  return any;
-}
+ private:
+  std::string_view rest_;
+  int number_ = 0;
+};
 
 // Reads S (blanks in front allowed, nothing behind) as an integer into K.
 bool read_integer(std::string_view s, int& k) {
@@ -187,17 +200,27 @@ class ModelReader {
   ModelReader(const ModelReader&) = delete;
   ModelReader& operator=(const ModelReader&) = delete;
 
-  // Reads, compiles and checks FILENAME; the code LOADMODEL leaves in GERROR.
-  MSGCODE load(std::string_view FILENAME);
+  // Reads, compiles and checks a file's BYTES; the code LOADMODEL leaves in GERROR.
+  MSGCODE load(std::string_view BYTES);
   // Releases every record the attempt put into the model.
   void release_model_records();
 
   const SIMDESCRTYPE& options() const { return options_; }
   bool has_loop() const { return loop_read_; }
   const LOOPDESCR& loop() const { return loop_; }
+  const FaultPlace& place() const { return place_; }
+  int start_values_found() const { return start_values_; }
 
  private:
-  MSGCODE read_file(std::string_view FILENAME);
+  MSGCODE read_lines(std::string_view BYTES);
+  // The next line of the file, cut to the length of a record line; false at the
+  // end or when the line is refused (too long, a NUL byte).
+  bool next_line(std::string& text);
+  bool next_line(DGLSTYPE& line);
+  // Marks the current line bad for DETAIL; the load ends with 117.
+  void bad_line(LOADDETAIL detail, long long number = 0);
+  // Ends the load with CODE for DETAIL at the current line.
+  void refuse_line(MSGCODE code, LOADDETAIL detail, long long number = 0);
   // LINE as read, longer than 255 characters when it is a record line.
   void handle(const std::string& line);
   void equation_line(const DGLSTYPE& line);
@@ -217,7 +240,10 @@ class ModelReader {
 
   ZVDATA& zv_;
   MODDESCR& m_;
-  std::FILE* file_ = nullptr;
+  LineSource* lines_ = nullptr;
+  FaultPlace place_;
+  int start_values_ = 0;
+  int separators_ = 0;
   LOADSTATE state_ = INDGL;
   int line_index_ = 0;  // I: index of the line within its section
   int equations_ = 0;
@@ -230,12 +256,53 @@ class ModelReader {
   bool options_read_ = false;
   SIMDESCRTYPE options_;
   bool loop_read_ = false;
+  int loop_line_number_ = 0;
+  int equation_lines_[MAXDGL + 1] = {};  // the file line of each equation
   LOOPDESCR loop_;
 };
 
 ModelReader::~ModelReader() {
   for (StartEntry& e : entries_) PUTRANDPTR(zv_.HEAP, e.rand);
-  if (file_) std::fclose(file_);
+}
+
+bool ModelReader::next_line(std::string& text) {
+  std::string_view raw;
+  if (!lines_->next(raw)) return false;
+  if (raw.size() > kMaxModelLineBytes) {
+    refuse_line(ERRMODLOAD, LDLINETOOLONG, static_cast<long long>(kMaxModelLineBytes));
+    return false;
+  }
+  // A NUL would end up inside a name or a text, where no one can type it.
+  if (raw.find('\0') != std::string_view::npos) {
+    refuse_line(ERRMODLOAD, LDNULBYTE);
+    return false;
+  }
+  text.assign(raw.substr(0, kRecordLine + 1));
+  return true;
+}
+
+// The same cut to 255 characters, as every line but a record line is taken.
+bool ModelReader::next_line(DGLSTYPE& line) {
+  std::string text;
+  const bool any = next_line(text);
+  line = text;
+  return any;
+}
+
+void ModelReader::bad_line(LOADDETAIL detail, long long number) {
+  if (bad_line_ || code_ != ERROK) return;
+  bad_line_ = true;
+  place_.line = lines_->number();
+  place_.detail = detail;
+  place_.number1 = number;
+}
+
+void ModelReader::refuse_line(MSGCODE code, LOADDETAIL detail, long long number) {
+  if (code_ != ERROK) return;
+  code_ = code;
+  place_.line = lines_->number();
+  place_.detail = detail;
+  place_.number1 = number;
 }
 
 void ModelReader::release_model_records() {
@@ -246,39 +313,58 @@ void ModelReader::release_model_records() {
   for (auto& r : m_.EQSTATETAB) PUTEQSTATEREC(zv_.HEAP, r);
 }
 
-MSGCODE ModelReader::load(std::string_view FILENAME) {
-  MSGCODE code = read_file(FILENAME);
+MSGCODE ModelReader::load(std::string_view BYTES) {
+  LineSource lines(BYTES);
+  lines_ = &lines;
+  MSGCODE code = read_lines(BYTES);
+  lines_ = nullptr;
   if (code == ERROK) code = compile();
   if (code != ERROK) return code;
-  if (loop_read_ && loop_.REF >= m_.NOFVAR) return ERRLOPINVVALUES;  // a loop on no variable
+  if (loop_read_ && loop_.REF >= m_.NOFVAR) {
+    place_.line = loop_line_number_;
+    place_.detail = LDLOOPNOVAR;
+    return ERRLOPINVVALUES;  // a loop on no variable
+  }
   take_start_values();
   const MSGCODE policy = check_policy();
   return window_code_ != ERROK ? window_code_ : policy;
 }
 
-MSGCODE ModelReader::read_file(std::string_view FILENAME) {
-  file_ = std::fopen(std::string(FILENAME).c_str(), "rb");
-  if (!file_) return ERRNOFILE;
+MSGCODE ModelReader::read_lines(std::string_view BYTES) {
   DGLSTYPE line;
-  const bool has_header = next_line(file_, line);
-  if (!has_header || line.size() < 2 || line[0] != 'Z' || line[1] != 'o')
-    return std::ferror(file_) ? ERRMODLOAD : ERRNOMODEL;
-  if (!next_line(file_, line)) return ERRMODLOAD;
+  if (!next_line(line)) {
+    if (code_ != ERROK) return code_;
+    place_.detail = LDEMPTYFILE;
+    return ERRNOMODEL;
+  }
+  if (line.size() < 2 || line[0] != 'Z' || line[1] != 'o') {
+    place_.line = 1;
+    place_.detail = BYTES.empty() ? LDEMPTYFILE : LDNOHEADER;
+    return ERRNOMODEL;
+  }
+  if (!next_line(line)) {
+    if (code_ == ERROK) refuse_line(ERRMODLOAD, LDMISSINGSEP, 0);
+    return code_;
+  }
   m_.MNAME = line;
   std::string raw;
-  while (code_ == ERROK && !bad_line_ && next_line(file_, raw)) handle(raw);
-  const bool read_failed = std::ferror(file_) != 0;
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
+  while (code_ == ERROK && !bad_line_ && next_line(raw)) handle(raw);
   if (code_ != ERROK) return code_;
+  if (bad_line_) return ERRMODLOAD;
   // A file that ends before its window section has lost lines.
-  if (bad_line_ || read_failed || !closed || state_ != INPOS) return ERRMODLOAD;
+  if (state_ != INPOS) {
+    place_.line = lines_->number();
+    place_.detail = LDMISSINGSEP;
+    place_.number1 = separators_;
+    return ERRMODLOAD;
+  }
   return ERROK;
 }
 
 void ModelReader::handle(const std::string& raw) {
   const DGLSTYPE line = raw;
   const bool separator = line == MODSEPARATOR;
+  if (separator) ++separators_;
   switch (state_) {
     case INDGL:
       if (separator) {
@@ -292,6 +378,7 @@ void ModelReader::handle(const std::string& raw) {
     case INSVAL:
       if (separator) {
         state_ = INSIMOPT;
+        start_values_ = line_index_;
       } else {
         start_value_line(line);
       }
@@ -299,7 +386,7 @@ void ModelReader::handle(const std::string& raw) {
     case INSIMOPT:
       if (separator) {
         state_ = INREC;
-        bad_line_ = !options_read_;
+        if (!options_read_) bad_line(LDOPTIONLINES);
       } else {
         option_lines(line);
       }
@@ -337,25 +424,25 @@ void ModelReader::handle(const std::string& raw) {
       }
       break;
     case INPOS:
-      window_line(line);
+      // Eight separators shift every section: the model read would not be the one saved.
+      if (separator) {
+        refuse_line(ERRMODLOAD, LDEXTRASEP);
+      } else {
+        window_line(line);
+      }
       break;
   }
   ++line_index_;
 }
 
 void ModelReader::equation_line(const DGLSTYPE& line) {
-  if (line_index_ > MAXDGL) {
-    code_ = ERRNOMODEL;
-    return;
-  }
+  if (line_index_ > MAXDGL) return refuse_line(ERRNOMODEL, LDTOOMANYEQ, MAXDGL + 1);
   m_.DGLTAB[line_index_] = line;
+  equation_lines_[line_index_] = lines_->number();
 }
 
 void ModelReader::start_value_line(const DGLSTYPE& line) {
-  if (line_index_ > MAXVAR) {
-    code_ = ERRNOMODEL;
-    return;
-  }
+  if (line_index_ > MAXVAR) return refuse_line(ERRNOMODEL, LDTOOMANYVAL, MAXVAR + 1);
   if (loop_line(line) || random_line(line)) return;
   number_line(line, entries_[line_index_].dig);
 }
@@ -366,14 +453,15 @@ bool ModelReader::loop_line(const DGLSTYPE& line) {
   bool err = false;
   if (!STRLOOPP(line, l, err)) return false;
   if (loop_read_) {
-    code_ = ERRTWOPARLOOP;
+    refuse_line(ERRTWOPARLOOP, LDNONE);
   } else if (err) {
-    code_ = ERRLOPINVVALUES;
+    refuse_line(ERRLOPINVVALUES, LDNONE);
   } else {
     loop_ = l;
     loop_.ON = true;
     loop_.REF = static_cast<std::int16_t>(line_index_);
     loop_read_ = true;
+    loop_line_number_ = lines_->number();
   }
   return true;
 }
@@ -385,7 +473,7 @@ bool ModelReader::random_line(const DGLSTYPE& line) {
   if (!STRRAND(zv_.HEAP, line, p, err)) return false;
   if (err != ERROK) {
     PUTRANDPTR(zv_.HEAP, p);
-    code_ = err == ERRNOMEM ? ERRNOMEM : ERRINVRANDRANGE;
+    refuse_line(err == ERRNOMEM ? ERRNOMEM : ERRINVRANDRANGE, LDNONE);
     return true;
   }
   entries_[line_index_].rand = p;
@@ -400,7 +488,7 @@ bool ModelReader::number_line(const DGLSTYPE& line, DIGDOUBLE& d) {
   MSGCODE res = ERROK;
   MYVAL(line, v, res);
   if (res != ERROK) {
-    bad_line_ = true;
+    bad_line(LDNOTANUMBER);
     return false;
   }
   VKNK(STRIP(line), d);
@@ -411,16 +499,17 @@ bool ModelReader::number_line(const DGLSTYPE& line, DIGDOUBLE& d) {
 void ModelReader::option_lines(const DGLSTYPE& first) {
   DIGDOUBLE* fields[] = {&options_.TSTART,  &options_.TEND, &options_.TSTEP,   &options_.MINSTEP,
                          &options_.MAXSTEP, &options_.STEP, &options_.ERRRANGE};
-  if (options_read_ || !number_line(first, *fields[0])) {
-    bad_line_ = true;  // a second set of options is as damaged as a missing one
-    return;
-  }
+  // A second set of options is as damaged as a missing one.
+  if (options_read_) return bad_line(LDOPTIONLINES);
+  if (!number_line(first, *fields[0])) return;
   DGLSTYPE line;
   for (std::size_t k = 1; k < std::size(fields); ++k) {
-    if (!next_line(file_, line) || !number_line(line, *fields[k])) {
-      bad_line_ = true;
+    if (!next_line(line)) {
+      if (code_ == ERROK) bad_line(LDOPTIONLINES);
       return;
     }
+    if (line == MODSEPARATOR) return bad_line(LDOPTIONLINES);
+    if (!number_line(line, *fields[k])) return;
   }
   options_.SCOUNT = 0;
   options_read_ = true;
@@ -428,23 +517,15 @@ void ModelReader::option_lines(const DGLSTYPE& first) {
 
 void ModelReader::record_index_line(const DGLSTYPE& line) {
   int k = -1;
-  if (!read_integer(STR32(line).view(), k) || k < 0 || k > MAXVAR) {
-    bad_line_ = true;
-    return;
-  }
+  if (!read_integer(STR32(line).view(), k) || k < 0 || k > MAXVAR)
+    return bad_line(LDBADRECINDEX, MAXVAR);
   recorded_[k] = true;
 }
 
 void ModelReader::condition_line(std::string_view line) {
-  if (slot_ > MAXCOND) {
-    code_ = ERRNOMODEL;
-    return;
-  }
+  if (slot_ > MAXCOND) return refuse_line(ERRNOMODEL, LDTOOMANYPOL, MAXCOND + 1);
   CONDPTRTYPE c = GETCOND(zv_.HEAP);
-  if (!c) {
-    code_ = ERRNOMEM;
-    return;
-  }
+  if (!c) return refuse_line(ERRNOMEM, LDNONE);
   DGLSTYPE name;
   split_record(line, name, c->CSTR);
   // A name cut to its length may end in a blank, which a save would not keep.
@@ -453,15 +534,9 @@ void ModelReader::condition_line(std::string_view line) {
 }
 
 void ModelReader::value_change_line(std::string_view line) {
-  if (slot_ > MAXVSTATE) {
-    code_ = ERRNOMODEL;
-    return;
-  }
+  if (slot_ > MAXVSTATE) return refuse_line(ERRNOMODEL, LDTOOMANYPOL, MAXVSTATE + 1);
   VSTATERECPTRTYPE r = GETVSTATEREC(zv_.HEAP);
-  if (!r) {
-    code_ = ERRNOMEM;
-    return;
-  }
+  if (!r) return refuse_line(ERRNOMEM, LDNONE);
   split_record(line, r->CHAIN, r->STATES);
   // A record without a trigger is never written back: taking it would make the
   // model on screen differ from the one saved.
@@ -470,15 +545,9 @@ void ModelReader::value_change_line(std::string_view line) {
 }
 
 void ModelReader::equation_change_line(std::string_view line) {
-  if (slot_ > MAXEQSTATE) {
-    code_ = ERRNOMODEL;
-    return;
-  }
+  if (slot_ > MAXEQSTATE) return refuse_line(ERRNOMODEL, LDTOOMANYPOL, MAXEQSTATE + 1);
   EQSTATERECPTRTYPE r = GETEQSTATEREC(zv_.HEAP);
-  if (!r) {
-    code_ = ERRNOMEM;
-    return;
-  }
+  if (!r) return refuse_line(ERRNOMEM, LDNONE);
   split_record(line, r->CHAIN, r->STATES);
   if (r->CHAIN.empty()) return PUTEQSTATEREC(zv_.HEAP, r);  // never written back either
   m_.EQSTATETAB[slot_++] = r;
@@ -492,7 +561,11 @@ void ModelReader::window_line(const DGLSTYPE& line) {
   MSGCODE code = ERROK;
   BUILDWINPOS(code, line, w);
   if (code == ERROK && (w.WMODE < WASOPEN || w.WMODE > WASFULL)) code = kWinPosBadMode;
-  if (window_code_ == ERROK) window_code_ = code;
+  if (window_code_ == ERROK && code != ERROK) {
+    window_code_ = code;
+    place_.line = lines_->number();
+    place_.detail = code == kWinPosBadMode ? LDWINMODE : LDWINFIELD;
+  }
 }
 
 MSGCODE ModelReader::compile() {
@@ -500,12 +573,19 @@ MSGCODE ModelReader::compile() {
     if (STRIP(m_.DGLTAB[i]).empty()) {
       // Compiling stops at the first empty text; the equations after it would be lost.
       zv_.GDGL = static_cast<std::int16_t>(i);
+      place_.equation = i;
+      place_.line = equation_lines_[i];
       return PASEMPTYLINE;
     }
   }
   const BuildOutcome out = build_model(zv_, m_);
   if (out.code == ERROK) return ERROK;
-  if (out.equation >= 0) zv_.GDGL = out.equation;
+  if (out.equation >= 0) {
+    zv_.GDGL = out.equation;
+    place_.equation = out.equation;
+    place_.line = equation_lines_[out.equation];
+    if (out.result > 0) place_.position = out.result;
+  }
   return out.code;
 }
 
@@ -624,7 +704,45 @@ void SAVEMODEL(ZVDATA& zv, std::string_view FILENAME) {
   if (out.commit() != SafeCommit::DONE) zv.GERROR = ERRMODSPACE;
 }
 
-void LOADMODEL(ZVDATA& zv, std::string_view FILENAME) {
+MSGCODE read_model_bytes(std::string_view FILENAME, std::string& BYTES, FaultPlace& PLACE) {
+  BYTES.clear();
+  // Not blocking in open: a FIFO with no writer would hold the command for ever.
+  const int fd = ::open(std::string(FILENAME).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) PLACE.reason = std::strerror(errno);
+    return ERRNOFILE;
+  }
+  const auto fail = [&](MSGCODE code, LOADDETAIL detail, int why) {
+    ::close(fd);
+    BYTES.clear();
+    PLACE.detail = detail;
+    if (detail == LDFILETOOBIG) PLACE.number1 = static_cast<long long>(kMaxModelFileBytes);
+    if (why != 0) PLACE.reason = std::strerror(why);
+    return code;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(ERRMODLOAD, LDNONE, errno);
+  if (S_ISDIR(st.st_mode)) return fail(ERRMODLOAD, LDNONE, EISDIR);
+  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) > kMaxModelFileBytes)
+    return fail(ERRMODLOAD, LDFILETOOBIG, 0);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(ERRMODLOAD, LDNONE, errno);
+    if (n == 0) break;
+    // A device such as /dev/zero never ends: the bound ends it.
+    if (BYTES.size() + static_cast<std::size_t>(n) > kMaxModelFileBytes)
+      return fail(ERRMODLOAD, LDFILETOOBIG, 0);
+    BYTES.append(chunk, static_cast<std::size_t>(n));
+  }
+  if (BYTES.empty() && S_ISFIFO(st.st_mode)) return fail(ERRNOMODEL, LDNOWRITER, 0);
+  ::close(fd);
+  return ERROK;
+}
+
+void load_model_bytes(ZVDATA& zv, std::string_view BYTES, ModelLoadInfo& INFO) {
   if (!zv.DPTR) {
     zv.GERROR = ERRMODLOAD;
     return;
@@ -633,7 +751,9 @@ void LOADMODEL(ZVDATA& zv, std::string_view FILENAME) {
   INITMOD(m);
   zv.GMOD = zv.DPTR;
   ModelReader reader(zv, m);
-  const MSGCODE code = reader.load(FILENAME);
+  const MSGCODE code = reader.load(BYTES);
+  INFO.place = reader.place();
+  INFO.start_values_found = reader.start_values_found();
   const bool complete =
       code == ERROK || code == IFNOTSTABIL || code == kWinPosBadMode || code == kWinPosUnreadable;
   if (!complete) {
@@ -649,6 +769,36 @@ void LOADMODEL(ZVDATA& zv, std::string_view FILENAME) {
     }
   }
   zv.GERROR = code;
+}
+
+void load_model_file(ZVDATA& zv, std::string_view FILENAME, ModelLoadInfo& INFO) {
+  if (!zv.DPTR) {
+    zv.GERROR = ERRMODLOAD;
+    return;
+  }
+  std::string bytes;
+  const MSGCODE code = read_model_bytes(FILENAME, bytes, INFO.place);
+  if (code != ERROK) {
+    // Nothing read: the model being built is empty, as after any refusal.
+    INITMOD(*zv.DPTR);
+    zv.GMOD = zv.DPTR;
+    zv.GERROR = code;
+    return;
+  }
+  load_model_bytes(zv, bytes, INFO);
+}
+
+void LOADMODEL(ZVDATA& zv, std::string_view FILENAME) {
+  ModelLoadInfo info;
+  load_model_file(zv, FILENAME, info);
+}
+
+std::string window_line_text(const WINDESCRTYPE& w) { return window_line(w); }
+
+std::string model_file_text(const ZVDATA& zv) {
+  TextLines out;
+  write_model(zv, out);
+  return std::move(out.text);
 }
 
 void SETMODARRAY(const MODDESCR& m, MODARRAYTYPE& MODARRAY) {

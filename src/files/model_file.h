@@ -4,8 +4,11 @@
 // text for the clipboard.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
+#include "session/messages.h"
 #include "session/zvdata.h"
 
 namespace zv {
@@ -16,6 +19,23 @@ inline constexpr std::string_view MODSEPARATOR = "@@@@@@@@@@";
 // Code of a window line whose mode is not one of the "was" states 4..7; like the
 // code for an unreadable field (888), it has no text of its own.
 inline constexpr MSGCODE kWinPosBadMode = 777;
+
+// The most a model file may be, in bytes and in characters of one line: a file past
+// them (a device such as /dev/zero, a binary file) is refused before it is read whole.
+inline constexpr std::size_t kMaxModelFileBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxModelLineBytes = 65536;
+
+// What a load knows beyond its code: where the fault lies (its file is the
+// caller's to name) and how many start values the file gave.
+struct ModelLoadInfo {
+  FaultPlace place;
+  int start_values_found = 0;  // lines of the start value section
+};
+
+// Reads the whole file FILENAME into BYTES within the bounds above. ERROK, or 101
+// (cannot be opened: the system's reason in PLACE unless the file is not there)
+// or 117 (a folder, a read error, past a bound: PLACE says which).
+MSGCODE read_model_bytes(std::string_view FILENAME, std::string& BYTES, FaultPlace& PLACE);
 
 // Writes ACTMOD with SDESCR and LDESCR to FILENAME; the policy sections stay
 // empty when GNOSIMUL is set and WITHPOLITICS is not. GERROR := 118 when the file
@@ -31,6 +51,18 @@ void SAVEMODEL(ZVDATA& zv, std::string_view FILENAME);
 //   other   refused (101, 122, 107, 109, 123, 104, 117, an equation's code, 94):
 //           *DPTR is left empty with nothing allocated, SDESCR and LDESCR untouched.
 void LOADMODEL(ZVDATA& zv, std::string_view FILENAME);
+
+// LOADMODEL, also telling where a fault lies and how many start values there were.
+void load_model_file(ZVDATA& zv, std::string_view FILENAME, ModelLoadInfo& INFO);
+
+// The same from the bytes of a model file already read (read_model_bytes).
+void load_model_bytes(ZVDATA& zv, std::string_view BYTES, ModelLoadInfo& INFO);
+
+// A window placement as a line of the model file's window section ("5 @ 5 @ ... @").
+std::string window_line_text(const WINDESCRTYPE& w);
+
+// The model file SAVEMODEL writes, as text in memory.
+std::string model_file_text(const ZVDATA& zv);
 
 // Renders m as the clipboard text into MODARRAY: headings in German, lines ended
 // by CR LF, a final zero counted in NOFBYTES. A text longer than the buffer is cut.

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <utility>
+
+#include "base/numbers.h"
 
 namespace zv {
 namespace {
@@ -11,6 +14,15 @@ namespace {
 constexpr MessageRow kRows[] = {ZV_MESSAGE_TABLE(ZV_MESSAGE_ROW, ZV_MESSAGE_BARE_ROW)};
 #undef ZV_MESSAGE_BARE_ROW
 #undef ZV_MESSAGE_ROW
+
+// The reasons beside a code, in the order of LOADDETAIL.
+struct DetailRow {
+  const char* german;
+  const char* english;
+};
+#define ZV_DETAIL_ROW(NAME, GERMAN, ENGLISH) DetailRow{GERMAN, ENGLISH},
+constexpr DetailRow kDetails[] = {ZV_LOAD_DETAIL_TABLE(ZV_DETAIL_ROW)};
+#undef ZV_DETAIL_ROW
 
 // Codes of 170 and above belong to no group and are shown in this form.
 constexpr MSGCODE kFirstInternal = 170;
@@ -46,6 +58,14 @@ const MessageRow* find_text_row(MSGCODE code) {
   for (const MessageRow& row : kRows)
     if (row.code == code && row.german != nullptr) return &row;
   return nullptr;
+}
+
+// TEXT with "{1}" and "{2}" replaced by the numbers.
+std::string fill_numbers(std::string text, long long number1, long long number2) {
+  for (const auto& [mark, n] : {std::pair{"{1}", number1}, std::pair{"{2}", number2}})
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+      text.replace(at, 3, std::to_string(n));
+  return text;
 }
 
 }  // namespace
@@ -94,6 +114,11 @@ DGLSTYPE compose_message_line(ZVDATA& zv, MSGCODE code, std::string_view addinfo
     // No group knows these codes, so they are shown as the bare text.
     line = "[internal] ";
     line += zv.ERRSTR;
+    // Only a place or reason is added to them (a damaged window line of a file).
+    if (!addinfo.empty()) {
+      line += " ";
+      line += strip_blanks(addinfo);
+    }
   } else {
     line = group_prefix(zv.LANGUAGE, code);
     line += caption_word(zv.LANGUAGE, level);
@@ -101,6 +126,11 @@ DGLSTYPE compose_message_line(ZVDATA& zv, MSGCODE code, std::string_view addinfo
     line += ERRTOSTR(code);
     line += " : ";
     line += zv.ERRSTR;
+    // The code's own text calls it internal; what the user can do about it is said.
+    if (code == CSTCOMSTACKOFLOW) {
+      line += " - ";
+      line += load_detail_text(zv.LANGUAGE, LDFORMULATOOLONG, CSSIZE - 1);
+    }
     // From the command stack codes on a blank sets off the extra text; below, none.
     if (code >= 90) line += " ";
     line += addinfo;
@@ -115,6 +145,36 @@ bool DOMESSAGE(ZVDATA& zv, MSGCODE code, std::string_view addinfo, ERRLEVELTYPE 
   const bool answer = zv.HOST->message_box("Zorvek", line.view(), level);
   zv.GMODAL = false;
   return answer;
+}
+
+std::string load_detail_text(LANGUAGETYPE LANGUAGE, LOADDETAIL detail, long long number1,
+                             long long number2) {
+  if (detail >= std::size(kDetails)) return {};
+  const char* text = pick(LANGUAGE, kDetails[detail].german, kDetails[detail].english);
+  return text ? fill_numbers(text, number1, number2) : std::string();
+}
+
+std::string fault_place_text(LANGUAGETYPE LANGUAGE, MSGCODE code, const FaultPlace& PLACE) {
+  std::string where = PLACE.file;
+  if (PLACE.line > 0) {
+    if (!where.empty()) where += " ";
+    where += load_detail_text(LANGUAGE, LDLINE) + " " + std::to_string(PLACE.line);
+  }
+  if (PLACE.equation >= 0) {
+    if (!where.empty()) where += ", ";
+    where += load_detail_text(LANGUAGE, LDEQUATION) + " " + std::to_string(PLACE.equation + 1);
+  }
+  std::string why = load_detail_text(LANGUAGE, PLACE.detail, PLACE.number1, PLACE.number2);
+  if (!PLACE.reason.empty()) why += (why.empty() ? "" : ": ") + PLACE.reason;
+  std::string text = syntax_position_text(LANGUAGE, PLACE.position);
+  if (!where.empty() || !why.empty()) {
+    if (!text.empty()) text += " ";
+    text += "(" + where + (where.empty() || why.empty() ? "" : ": ") + why + ")";
+  }
+  // Below 90 the line sets off no extra text of its own; from 90 on it puts a blank.
+  if (code < 90 && !text.empty() && text.front() != ' ') text.insert(0, " ");
+  if (code >= 90 && !text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
 }
 
 std::string syntax_position_text(LANGUAGETYPE LANGUAGE, int POSITION) {

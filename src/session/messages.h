@@ -48,6 +48,28 @@ DGLSTYPE compose_message_line(ZVDATA& zv, MSGCODE code, std::string_view addinfo
 // with zv.GMODAL true while the box is open; returns the host's answer.
 bool DOMESSAGE(ZVDATA& zv, MSGCODE code, std::string_view addinfo, ERRLEVELTYPE level);
 
+// Where a file's fault lies and why, beyond its code: what a loader knows of it.
+struct FaultPlace {
+  std::string file;            // as the user named it
+  int line = 0;                // of the file, from 1; 0 for none
+  int column = 0;              // of the line, from 1; 0 for none
+  int equation = -1;           // from 0; -1 for none
+  int position = 0;            // within the equation's formula, from 1; 0 for none
+  LOADDETAIL detail = LDNONE;  // why, beyond the code
+  long long number1 = 0;       // the numbers the detail's text names
+  long long number2 = 0;
+  std::string reason;  // the system's own reason (strerror), if any
+};
+
+// The detail's text in LANGUAGE with its numbers filled in; empty for LDNONE.
+std::string load_detail_text(LANGUAGETYPE LANGUAGE, LOADDETAIL detail, long long number1 = 0,
+                             long long number2 = 0);
+
+// The extra text that says where CODE happened: the position within the formula,
+// then "(FILE line L, equation E: why)" as far as PLACE knows them. It begins with
+// a blank where the message line puts none before its extra text (below 90).
+std::string fault_place_text(LANGUAGETYPE LANGUAGE, MSGCODE code, const FaultPlace& PLACE);
+
 // The extra text of a formula's syntax error at POSITION characters after "=";
 // empty for a position that is not positive.
 std::string syntax_position_text(LANGUAGETYPE LANGUAGE, int POSITION);

@@ -194,8 +194,14 @@ const LineCase kLineCases[] = {
      "Tabellen Meldung 80 : Zu viele Tabellen, bitte speichern und l\xf6schen!"},
     {ENGLISH, 89, "!", SEVERE, "Charts Error 89 : undefined error occured 89!"},
     {ENGLISH, 90, "!", SEVERE, "Command Stack Error 90 : undefined error occured 90 !"},
+    // The overflow says what the user can do: the formula is too long, and the limit.
     {GERMAN, 91, ", bei [x]", SEVERE,
-     "Command Stack Fehler 91 : [internal] Command Stack Overflow , bei [x]"},
+     "Command Stack Fehler 91 : [internal] Command Stack Overflow - die Formel ist zu lang: "
+     "h\xf6"
+     "chstens 79 Elemente (Zahlen, Namen, Operatoren) , bei [x]"},
+    {ENGLISH, 91, "", SEVERE,
+     "Command Stack Error 91 : [internal] Command Stack Overflow - the formula is too long: at "
+     "most 79 elements (numbers, names, operators) "},
     {GERMAN, 94, "", SEVERE, "Command Stack Fehler 94 : Undokumentierter Fehler aufgetreten 94 "},
     {ENGLISH, 99, "!", SEVERE, "Command Stack Error 99 : undefined error occured 99 !"},
     {ENGLISH, 100, "!", SEVERE, "Error 100 : undefined error occured 100 !"},
@@ -207,11 +213,12 @@ const LineCase kLineCases[] = {
     {ENGLISH, 167, " Simulation enabled.", INFO,
      "Policy Message 167 : policy are consistent  Simulation enabled."},
     {ENGLISH, 169, "!", SEVERE, "Policy Error 169 : undefined error occured 169 !"},
-    // From 170 on: the text alone, whatever the level and extra text.
+    // From 170 on: the text, whatever the level, and the place of the fault after it.
     {GERMAN, 170, "", SEVERE, "[internal] Undokumentierter Fehler aufgetreten 170"},
-    {GERMAN, 777, ", bei [x]", SEVERE, "[internal] Undokumentierter Fehler aufgetreten 777"},
+    {GERMAN, 777, " (m.MOD Zeile 3)", SEVERE,
+     "[internal] Undokumentierter Fehler aufgetreten 777 (m.MOD Zeile 3)"},
     {GERMAN, 777, "", INFO, "[internal] Undokumentierter Fehler aufgetreten 777"},
-    {ENGLISH, 32767, "!", INFO, "[internal] undefined error occured 32767"},
+    {ENGLISH, 32767, "!", INFO, "[internal] undefined error occured 32767 !"},
 };
 
 TEST(ComposeMessageLine, BuildsTheLineByRangeAndLeavesCodeTextAndLine) {
@@ -224,6 +231,60 @@ TEST(ComposeMessageLine, BuildsTheLineByRangeAndLeavesCodeTextAndLine) {
     EXPECT_EQ(zv.S, line);
     EXPECT_EQ(zv.ERRSTR, MAKEERROR(c.language, c.code));
   }
+}
+
+struct PlaceCase {
+  LANGUAGETYPE language;
+  MSGCODE code;
+  FaultPlace place;
+  const char* text;
+};
+
+const PlaceCase kPlaceCases[] = {
+    // A syntax error: its position, then the file, line and equation; a blank in
+    // front, as the line puts none below 90.
+    {ENGLISH,
+     PASNOEND,
+     {.file = "m.MOD", .line = 5, .equation = 2, .position = 4},
+     " at position 4 within the expression (m.MOD line 5, equation 3)"},
+    {GERMAN,
+     PASNOEND,
+     {.file = "m.MOD", .line = 5, .equation = 2, .position = 4},
+     " an Position 4 nach dem Gleichheitszeichen (m.MOD Zeile 5, Gleichung 3)"},
+    // From 90 on the line puts the blank itself.
+    {ENGLISH,
+     ERRMODLOAD,
+     {.file = "m.MOD", .line = 31, .detail = LDMISSINGSEP, .number1 = 6},
+     "(m.MOD line 31: the file ends before its window section: a separator line "
+     "\"@@@@@@@@@@\" is missing (6 of 7 found))"},
+    {ENGLISH,
+     ERRMODLOAD,
+     {.file = "dir.MOD", .reason = "Is a directory"},
+     "(dir.MOD: Is a directory)"},
+    {ENGLISH,
+     ERRMODLOAD,
+     {.detail = LDFILETOOBIG, .number1 = 16},
+     "(the file is larger than 16 "
+     "bytes, the most a model file may be)"},
+    {ENGLISH, ERRMODLOAD, {}, ""},
+};
+
+TEST(FaultPlaceText, SaysPositionFileLineEquationAndWhy) {
+  for (const PlaceCase& c : kPlaceCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(fault_place_text(c.language, c.code, c.place), c.text);
+  }
+}
+
+TEST(FaultPlaceText, EveryDetailHasBothTextsAndItsNumbersFilledIn) {
+  for (int d = LDEMPTYFILE; d <= LDEQUATION; ++d) {
+    for (LANGUAGETYPE lang : {GERMAN, ENGLISH}) {
+      const std::string t = load_detail_text(lang, static_cast<LOADDETAIL>(d), 7, 9);
+      EXPECT_FALSE(t.empty()) << d;
+      EXPECT_EQ(t.find('{'), std::string::npos) << t;
+    }
+  }
+  EXPECT_EQ(load_detail_text(ENGLISH, LDSTARTCOUNT, 5, 3), "3 start values for 5 variables");
 }
 
 TEST(ComposeMessageLine, LongExtraTextIsCutAt255) {

@@ -1,0 +1,801 @@
+#include "files/readable_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "base/numbers.h"
+#include "base/text_encoding.h"
+#include "model/model_builder.h"
+#include "session/messages.h"
+
+namespace zv {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The sections of a readable model, by the word that opens each.
+enum class Section : std::uint8_t {
+  NONE,
+  MODEL,
+  EQUATIONS,
+  VALUES,
+  OPTIONS,
+  RECORD,
+  CONDITIONS,
+  VALUE_CHANGES,
+  EQUATION_CHANGES,
+  WINDOWS
+};
+
+struct SectionWord {
+  const char* word;
+  Section section;
+};
+
+// The words that open a section ("values:"); the first of a section is the one written.
+constexpr SectionWord kSectionWords[] = {
+    {"model", Section::MODEL},
+    {"equations", Section::EQUATIONS},
+    {"values", Section::VALUES},
+    {"start values", Section::VALUES},
+    {"parameters", Section::VALUES},
+    {"options", Section::OPTIONS},
+    {"record", Section::RECORD},
+    {"conditions", Section::CONDITIONS},
+    {"value changes", Section::VALUE_CHANGES},
+    {"equation changes", Section::EQUATION_CHANGES},
+    {"windows", Section::WINDOWS},
+};
+
+// The simulation options by name, in the order of the .MOD file's option lines.
+constexpr std::array<const char*, 7> kOptionNames = {"start",    "end",  "record",     "min-step",
+                                                     "max-step", "step", "error-limit"};
+
+// The list windows by name, in the order of the .MOD file's window lines (1 to 7).
+constexpr std::array<const char*, 7> kWindowNames = {
+    "equations", "values", "conditions", "value-changes", "equation-changes", "results", "spare"};
+
+// One entry of a section as typed: a name and a text, with their columns.
+struct Entry {
+  std::string name;   // Windows-1252
+  std::string value;  // the text after "=" or ":", or the whole entry
+  int line = 0;
+  int name_column = 0;
+  int value_column = 0;
+};
+
+// What a readable text holds, section by section.
+struct Parsed {
+  std::optional<Entry> model;
+  std::vector<Entry> equations, values, options, records, conditions, value_changes,
+      equation_changes, windows;
+};
+
+// A name or section word made comparable: lower case, "_" and "-" as blanks,
+// runs of blanks as one.
+std::string normal_word(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    char d =
+        c == '_' || c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (d == ' ' && (r.empty() || r.back() == ' ')) continue;
+    r += d;
+  }
+  while (!r.empty() && r.back() == ' ') r.pop_back();
+  return r;
+}
+
+// The first character of S that is no blank or tab, as an index; S's size if none.
+std::size_t first_text(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+// S without blanks and tabs at its end.
+std::string_view trim_end(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// The faults of one reading, in the language of the session.
+class Faults {
+ public:
+  explicit Faults(LANGUAGETYPE lang) : lang_(lang) {}
+  // Adds a fault with the detail's text, followed by ": WHAT" when WHAT is given.
+  void add(int line, int column, MSGCODE code, LOADDETAIL detail, std::string_view what = {},
+           long long number = 0) {
+    std::string text = load_detail_text(lang_, detail, number);
+    if (!what.empty()) text += (text.empty() ? "" : ": ") + std::string(what);
+    add_text(line, column, code, std::move(text));
+  }
+  void add_text(int line, int column, MSGCODE code, std::string text) {
+    if (static_cast<int>(list_.size()) >= kMaxReadableFaults) {
+      ++more_;
+      return;
+    }
+    list_.push_back({line, column, code, std::move(text)});
+  }
+  bool any() const { return !list_.empty(); }
+  LANGUAGETYPE language() const { return lang_; }
+  void move_into(ReadableRead& r) {
+    std::stable_sort(list_.begin(), list_.end(),
+                     [](const ReadableFault& a, const ReadableFault& b) {
+                       return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
+    r.faults = std::move(list_);
+    r.more_faults = more_;
+  }
+
+ private:
+  LANGUAGETYPE lang_;
+  std::vector<ReadableFault> list_;
+  int more_ = 0;
+};
+
+// True when TEXT is a word that opens a section.
+bool is_section_word(std::string_view text) {
+  const std::string word = normal_word(text);
+  return std::any_of(std::begin(kSectionWords), std::end(kSectionWords),
+                     [&](const SectionWord& w) { return word == w.word; });
+}
+
+// ---- Reading the text ------------------------------------------------------------
+
+// The section that LINE opens ("values:" or "record: a, b"), with the text after the
+// colon in REST and its column; NONE when the line opens none. "x: = 1" (a
+// substitution) opens none.
+Section section_of(std::string_view line, std::string_view& rest, int& rest_column) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return Section::NONE;
+  const std::string word = normal_word(line.substr(0, colon));
+  std::string_view after = line.substr(colon + 1);
+  const std::size_t skip = first_text(after);
+  if (skip < after.size() && after[skip] == '=') return Section::NONE;
+  for (const SectionWord& w : kSectionWords) {
+    if (word != w.word) continue;
+    rest = after.substr(skip);
+    rest_column = static_cast<int>(colon + 1 + skip) + 1;
+    return w.section;
+  }
+  return Section::NONE;
+}
+
+// Splits TEXT at the first SEP into an entry; false when there is no SEP.
+bool split_entry(std::string_view text, int column, char sep, int line, Entry& e) {
+  const std::size_t at = text.find(sep);
+  if (at == std::string_view::npos) return false;
+  const std::string_view name = trim_end(text.substr(0, at));
+  std::string_view value = text.substr(at + 1);
+  const std::size_t skip = first_text(value);
+  value.remove_prefix(skip);
+  e.name = name;
+  e.value = value;
+  e.line = line;
+  e.name_column = column;
+  e.value_column = column + static_cast<int>(at + 1 + skip);
+  return true;
+}
+
+class TextReader {
+ public:
+  TextReader(Parsed& p, Faults& f) : p_(p), f_(f) {}
+
+  // Reads one line (Windows-1252, without its line end) numbered LINE.
+  void line(std::string_view raw, int line) {
+    line_ = line;
+    if (raw.find('\0') != std::string_view::npos) return f_.add(line, 1, ERRMODLOAD, LDNULBYTE);
+    if (raw.size() > kMaxModelLineBytes)
+      return f_.add(line, 1, ERRMODLOAD, LDLINETOOLONG, {},
+                    static_cast<long long>(kMaxModelLineBytes));
+    const std::size_t start = first_text(raw);
+    std::string_view rest;
+    int rest_column = 0;
+    const Section opened = section_of(raw.substr(start), rest, rest_column);
+    if (opened == Section::MODEL) {
+      // The name is taken whole: a model may be called "growth #2".
+      const std::string_view name = trim_end(rest);
+      if (p_.model)
+        f_.add(line, static_cast<int>(start) + 1, ERRMODLOAD, LDTWICE, "model", p_.model->line);
+      p_.model = Entry{"model", std::string(name), line, static_cast<int>(start) + 1,
+                       static_cast<int>(start) + rest_column};
+      section_ = Section::NONE;
+      return;
+    }
+    std::string_view content = raw.substr(0, raw.find('#'));
+    content = trim_end(content);
+    if (start >= content.size()) return;  // empty or a comment
+    if (opened != Section::NONE) {
+      section_ = opened;
+      rest = trim_end(rest.substr(0, rest.find('#')));
+      if (!rest.empty()) entry(rest, static_cast<int>(start) + rest_column);
+      return;
+    }
+    entry(content.substr(start), static_cast<int>(start) + 1);
+  }
+
+ private:
+  // One entry TEXT of the current section, starting at COLUMN.
+  void entry(std::string_view text, int column) {
+    Entry e;
+    switch (section_) {
+      case Section::NONE:
+      case Section::MODEL:
+        return f_.add(line_, column, ERRMODLOAD, LDOUTSIDESECTION);
+      case Section::EQUATIONS:
+        p_.equations.push_back({"", std::string(text), line_, column, column});
+        return;
+      case Section::RECORD:
+        return record_names(text, column);
+      case Section::VALUES:
+        return named(text, column, '=', LDEXPECTEQUALS, p_.values);
+      case Section::OPTIONS:
+        return named(text, column, '=', LDEXPECTEQUALS, p_.options);
+      case Section::WINDOWS:
+        return named(text, column, '=', LDEXPECTEQUALS, p_.windows);
+      case Section::CONDITIONS:
+        return named(text, column, '=', LDEXPECTEQUALS, p_.conditions);
+      case Section::VALUE_CHANGES:
+        return named(text, column, ':', LDEXPECTCOLON, p_.value_changes);
+      case Section::EQUATION_CHANGES:
+        return named(text, column, ':', LDEXPECTCOLON, p_.equation_changes);
+    }
+  }
+
+  void named(std::string_view text, int column, char sep, LOADDETAIL expected,
+             std::vector<Entry>& into) {
+    Entry e;
+    if (!split_entry(text, column, sep, line_, e))
+      return f_.add(line_, column, ERRMODLOAD, expected);
+    if (e.name.empty()) return f_.add(line_, column, ERRMODLOAD, expected);
+    // Kept all the same, so that the name is not also reported as having no value.
+    if (e.value.empty() && sep == '=')
+      f_.add(line_, e.value_column, ERRMODLOAD, LDMISSINGVALUE, e.name);
+    into.push_back(std::move(e));
+  }
+
+  // Names separated by commas or blanks.
+  void record_names(std::string_view text, int column) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t')) ++i;
+      const std::size_t from = i;
+      while (i < text.size() && text[i] != ',' && text[i] != ' ' && text[i] != '\t') ++i;
+      if (i > from)
+        p_.records.push_back({std::string(text.substr(from, i - from)), "", line_,
+                              column + static_cast<int>(from), 0});
+    }
+  }
+
+  Parsed& p_;
+  Faults& f_;
+  Section section_ = Section::NONE;
+  int line_ = 0;
+};
+
+// Reads every line of TEXT (Windows-1252) into P.
+void parse_text(std::string_view text, Parsed& p, Faults& f) {
+  TextReader reader(p, f);
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    reader.line(line, ++number);
+  }
+}
+
+// ---- Checking the entries -------------------------------------------------------
+
+// Faults for names given twice in one section.
+void check_twice(const std::vector<Entry>& entries, Faults& f, bool by_normal_word) {
+  std::map<std::string, int> first;
+  for (const Entry& e : entries) {
+    const std::string key = by_normal_word ? normal_word(e.name) : e.name;
+    const auto [it, fresh] = first.emplace(key, e.line);
+    if (!fresh) f.add(e.line, e.name_column, ERRMODLOAD, LDTWICE, e.name, it->second);
+  }
+}
+
+// The index of NAME in NAMES (as normal words), or -1.
+template <std::size_t N>
+int named_index(const std::array<const char*, N>& names, std::string_view name) {
+  const std::string w = normal_word(name);
+  for (std::size_t i = 0; i < N; ++i)
+    if (normal_word(names[i]) == w) return static_cast<int>(i);
+  return -1;
+}
+
+// The column within an equation's line of POSITION (from 1, after the first "=").
+int formula_column(const Entry& eq, int position) {
+  const std::size_t equals = eq.value.find('=');
+  if (equals == std::string::npos || position <= 0) return eq.value_column;
+  return eq.value_column + static_cast<int>(equals) + position;
+}
+
+// The message of a formula fault: the code's text and the position within the formula.
+std::string formula_fault_text(LANGUAGETYPE lang, MSGCODE code, int position) {
+  std::string text = MAKEERROR(lang, code).str();
+  if (code == CSTCOMSTACKOFLOW)
+    text += " - " + load_detail_text(lang, LDFORMULATOOLONG, CSSIZE - 1);
+  return text + syntax_position_text(lang, position);
+}
+
+// The sorted variables of the equations: names and kinds, by index.
+struct Variables {
+  std::vector<std::string> names;
+  std::vector<VTYPETYPE> kinds;
+  int index(std::string_view name) const {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// Compiles EQUATIONS (at most 32) in a session of their own: a fault for each
+// that does not compile alone, then, when all do, the model's sorted variables.
+bool compile_equations(const std::vector<Entry>& equations, Faults& f, Variables& vars) {
+  const auto session = std::make_unique<ZVDATA>();
+  ZVDATA& scratch = *session;
+  scratch.LANGUAGE = f.language();
+  bool all = true;
+  for (const Entry& eq : equations) {
+    if (!begin_model_build(scratch, false)) return false;
+    scratch.DPTR->DGLTAB[0] = eq.value;
+    const BuildOutcome out = build_model(scratch, *scratch.DPTR);
+    // Only a fault of the equation itself: a reference to another one is checked below.
+    if (out.code != ERROK && out.equation >= 0) {
+      const int position = out.result > 0 ? out.result : 0;
+      f.add_text(eq.line, formula_column(eq, position), out.code,
+                 formula_fault_text(f.language(), out.code, position));
+      all = false;
+    }
+    discard_built_model(scratch);
+    scratch.GERROR = ERROK;
+  }
+  if (!all) return false;
+  if (!begin_model_build(scratch, false)) return false;
+  for (std::size_t i = 0; i < equations.size(); ++i) scratch.DPTR->DGLTAB[i] = equations[i].value;
+  const BuildOutcome out = build_model(scratch, *scratch.DPTR);
+  if (out.code != ERROK) {
+    const Entry& eq = equations[out.equation >= 0 ? out.equation : 0];
+    std::string text = MAKEERROR(f.language(), out.code).str();
+    if (out.code == ERRINVREDEF) text += " " + scratch.GRESNAME.str();
+    f.add_text(eq.line, eq.value_column, out.code, text);
+  } else {
+    const MODDESCR& m = *scratch.DPTR;
+    for (int i = 0; i < m.NOFVAR; ++i) {
+      vars.names.push_back(m.VDESCR[i].NAME.str());
+      vars.kinds.push_back(m.VDESCR[i].VTYPE);
+    }
+  }
+  discard_built_model(scratch);
+  return out.code == ERROK;
+}
+
+// ---- The .MOD lines --------------------------------------------------------------
+
+// The .MOD text being made, with the readable place each of its lines comes from.
+struct ModLines {
+  std::string text;
+  std::vector<std::pair<int, int>> origin{{0, 0}};  // by .MOD line, from 1
+  void add(std::string_view line, int from_line, int from_column) {
+    text.append(line).append(kLineEnd);
+    origin.emplace_back(from_line, from_column);
+  }
+  void add(std::string_view line) { add(line, 0, 0); }
+};
+
+// True when C may be part of a name.
+bool name_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The line and column of the first equation that uses NAME as a whole word.
+std::pair<int, int> first_use(const Parsed& p, std::string_view name) {
+  for (const Entry& eq : p.equations) {
+    for (std::size_t at = eq.value.find(name); at != std::string::npos;
+         at = eq.value.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      const bool whole = (at == 0 || !name_char(eq.value[at - 1])) &&
+                         (end == eq.value.size() || !name_char(eq.value[end]));
+      if (whole) return {eq.line, eq.value_column + static_cast<int>(at)};
+    }
+  }
+  return {p.equations.empty() ? 1 : p.equations.front().line, 1};
+}
+
+// The value text of variable I, or the neutral value for a function or substitution
+// that has none (their start values are computed).
+void value_lines(const Parsed& p, const Variables& vars, Faults& f, ModLines& out) {
+  for (std::size_t i = 0; i < vars.names.size(); ++i) {
+    const auto e = std::find_if(p.values.begin(), p.values.end(),
+                                [&](const Entry& v) { return v.name == vars.names[i]; });
+    if (e != p.values.end()) {
+      out.add(e->value, e->line, e->value_column);
+      continue;
+    }
+    if (vars.kinds[i] == VFUNC || vars.kinds[i] == VSUBST) {
+      out.add(fixed_form(NORMALVKNK.DIG, NORMALVKNK.VK, NORMALVKNK.NK));
+      continue;
+    }
+    const auto [line, column] = first_use(p, vars.names[i]);
+    f.add(line, column, ERRMODLOAD, LDNOVALUE, vars.names[i]);
+  }
+  for (const Entry& e : p.values)
+    if (vars.index(e.name) < 0) f.add(e.line, e.name_column, ERRMODLOAD, LDUNUSEDNAME, e.name);
+}
+
+// The seven option lines: each given one, else the default in its default style.
+void option_lines(const Parsed& p, Faults& f, ModLines& out) {
+  SIMDESCRTYPE defaults{};
+  INITSIMDESCR(defaults);
+  const DIGDOUBLE* fields[] = {&defaults.TSTART,  &defaults.TEND,    &defaults.TSTEP,
+                               &defaults.MINSTEP, &defaults.MAXSTEP, &defaults.STEP,
+                               &defaults.ERRRANGE};
+  std::array<const Entry*, 7> given{};
+  for (const Entry& e : p.options) {
+    const int k = named_index(kOptionNames, e.name);
+    if (k < 0) {
+      f.add(e.line, e.name_column, ERRMODLOAD, LDUNKNOWNOPTION, e.name);
+    } else {
+      given[static_cast<std::size_t>(k)] = &e;
+    }
+  }
+  for (std::size_t k = 0; k < given.size(); ++k) {
+    if (given[k]) {
+      out.add(given[k]->value, given[k]->line, given[k]->value_column);
+    } else {
+      const DIGDOUBLE& d = *fields[k];
+      out.add(d.EXPO ? long_exp_form(d.DIG) : fixed_form(d.DIG, d.VK, d.NK));
+    }
+  }
+}
+
+void record_lines(const Parsed& p, const Variables& vars, Faults& f, ModLines& out) {
+  std::vector<bool> recorded(vars.names.size(), false);
+  for (const Entry& e : p.records) {
+    const int i = vars.index(e.name);
+    if (i < 0) {
+      f.add(e.line, e.name_column, ERRMODLOAD, LDUNKNOWNRECORD, e.name);
+    } else if (recorded[static_cast<std::size_t>(i)]) {
+      f.add(e.line, e.name_column, ERRMODLOAD, LDTWICE, e.name);
+    } else {
+      recorded[static_cast<std::size_t>(i)] = true;
+    }
+  }
+  for (std::size_t i = 0; i < recorded.size(); ++i)
+    if (recorded[i]) out.add(ISTR(static_cast<std::int16_t>(i)).str());
+}
+
+// "first @ second" lines of a policy table; a first part holding "@" would be cut there.
+void policy_lines(const std::vector<Entry>& entries, Faults& f, ModLines& out) {
+  for (const Entry& e : entries) {
+    if (e.name.find('@') != std::string::npos)
+      f.add(e.line, e.name_column, ERRMODLOAD, LDATSIGN, e.name);
+    out.add(e.name + " @ " + e.value, e.line, e.name_column);
+  }
+}
+
+// The seven window lines when any is given; those not given keep their defaults.
+void window_lines(const Parsed& p, Faults& f, ModLines& out) {
+  if (p.windows.empty()) return;
+  const auto model = std::make_unique<MODDESCR>();
+  MODDESCR& defaults = *model;
+  INITMOD(defaults);
+  std::array<const Entry*, 7> given{};
+  for (const Entry& e : p.windows) {
+    const int k = named_index(kWindowNames, e.name);
+    if (k < 0) {
+      f.add(e.line, e.name_column, ERRMODLOAD, LDUNKNOWNWINDOW, e.name);
+    } else {
+      given[static_cast<std::size_t>(k)] = &e;
+    }
+  }
+  for (std::size_t k = 0; k < given.size(); ++k) {
+    if (given[k]) {
+      out.add(given[k]->value, given[k]->line, given[k]->value_column);
+    } else {
+      out.add(window_line_text(defaults.WINTAB[k + 1]));
+    }
+  }
+}
+
+// The .MOD text of a parsed readable model, its equations compiled to VARS.
+ModLines mod_lines(const ZVDATA& zv, const Parsed& p, const Variables& vars, Faults& f) {
+  ModLines out;
+  out.add("Zorvek Model Version " + zv.VERSIONSTR.str());
+  if (p.model) {
+    out.add(p.model->value, p.model->line, p.model->value_column);
+  } else {
+    out.add("");
+  }
+  for (const Entry& eq : p.equations) out.add(eq.value, eq.line, eq.value_column);
+  out.add(MODSEPARATOR);
+  value_lines(p, vars, f, out);
+  out.add(MODSEPARATOR);
+  option_lines(p, f, out);
+  out.add(MODSEPARATOR);
+  record_lines(p, vars, f, out);
+  out.add(MODSEPARATOR);
+  policy_lines(p.conditions, f, out);
+  out.add(MODSEPARATOR);
+  policy_lines(p.value_changes, f, out);
+  out.add(MODSEPARATOR);
+  policy_lines(p.equation_changes, f, out);
+  out.add(MODSEPARATOR);
+  window_lines(p, f, out);
+  return out;
+}
+
+// Checks the counts the .MOD file bounds.
+void check_limits(const Parsed& p, Faults& f) {
+  if (p.equations.size() > MAXDGL + 1) {
+    const Entry& e = p.equations[MAXDGL + 1];
+    f.add(e.line, e.value_column, ERRNOMODEL, LDTOOMANYEQ, {}, MAXDGL + 1);
+  }
+  const auto over = [&](const std::vector<Entry>& v, std::size_t most) {
+    if (v.size() > most)
+      f.add(v[most].line, v[most].name_column, ERRNOMODEL, LDTOOMANYPOL, {},
+            static_cast<long long>(most));
+  };
+  over(p.conditions, MAXCOND + 1);
+  over(p.value_changes, MAXVSTATE + 1);
+  over(p.equation_changes, MAXEQSTATE + 1);
+  if (p.equations.empty()) f.add(1, 1, PASEMPTYLINE, LDNOEQUATIONS);
+}
+
+// The readable text without a UTF-8 byte order mark, as Windows-1252.
+std::string core_text(std::string_view utf8) {
+  if (utf8.starts_with("\xef\xbb\xbf")) utf8.remove_prefix(3);
+  return utf8_to_latin1(utf8);
+}
+
+ReadableRead read_with_origin(const ZVDATA& zv, std::string_view TEXT,
+                              std::vector<std::pair<int, int>>& origin) {
+  ReadableRead r;
+  Faults f(zv.LANGUAGE);
+  Parsed p;
+  parse_text(core_text(TEXT), p, f);
+  check_limits(p, f);
+  check_twice(p.values, f, false);
+  check_twice(p.options, f, true);
+  check_twice(p.conditions, f, false);
+  check_twice(p.windows, f, true);
+  Variables vars;
+  if (p.equations.size() <= MAXDGL + 1 && compile_equations(p.equations, f, vars)) {
+    ModLines lines = mod_lines(zv, p, vars, f);
+    r.mod_text = std::move(lines.text);
+    origin = std::move(lines.origin);
+  } else {
+    // Without the variables the names of options and windows are still checked.
+    ModLines ignored;
+    option_lines(p, f, ignored);
+    window_lines(p, f, ignored);
+  }
+  f.move_into(r);
+  if (!r.faults.empty()) r.mod_text.clear();
+  return r;
+}
+
+// ---- Writing ----------------------------------------------------------------------
+
+// The lines of a .MOD text, without their line ends.
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+// Notes what the readable form would not give back exactly.
+class Writer {
+ public:
+  Writer(std::vector<std::string>& notes) : notes_(notes) {}
+  void line(std::string_view s = {}) { text_.append(s).append("\n"); }
+  // TEXT as an entry's text: notes blanks around it and a "#" (which would start a comment).
+  std::string_view keep(std::string_view text, std::string_view where) {
+    if (!text.empty() &&
+        (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'))
+      notes_.push_back(std::string(where) + ": blanks around the text are not kept");
+    if (text.find('#') != std::string_view::npos)
+      notes_.push_back(std::string(where) + ": \"#\" would start a comment");
+    return text;
+  }
+  void note(std::string text) { notes_.push_back(std::move(text)); }
+  std::string take() { return std::move(text_); }
+
+ private:
+  std::vector<std::string>& notes_;
+  std::string text_;
+};
+
+// The section of .MOD lines from FROM up to the next separator; FROM moves past it.
+std::vector<std::string> mod_section(const std::vector<std::string>& lines, std::size_t& from) {
+  std::vector<std::string> s;
+  while (from < lines.size() && lines[from] != MODSEPARATOR) s.push_back(lines[from++]);
+  ++from;
+  return s;
+}
+
+// The neutral value of a function or substitution, which a readable model leaves out.
+std::string neutral_value_text() {
+  return fixed_form(NORMALVKNK.DIG, NORMALVKNK.VK, NORMALVKNK.NK);
+}
+
+void write_values(const MODDESCR& m, const std::vector<std::string>& values, Writer& w) {
+  w.line("values:");
+  for (std::size_t i = 0; i < values.size() && i < static_cast<std::size_t>(m.NOFVAR); ++i) {
+    const VARDESCRTYPE& v = m.VDESCR[i];
+    const std::string_view text = strip_blanks(values[i]);
+    if ((v.VTYPE == VFUNC || v.VTYPE == VSUBST) && text == neutral_value_text()) continue;
+    w.line("  " + v.NAME.str() + " = " + std::string(text));
+  }
+}
+
+void write_options(const std::vector<std::string>& options, Writer& w) {
+  w.line("options:");
+  for (std::size_t k = 0; k < options.size() && k < kOptionNames.size(); ++k)
+    w.line(std::string("  ") + kOptionNames[k] + " = " + std::string(strip_blanks(options[k])));
+}
+
+void write_records(const MODDESCR& m, const std::vector<std::string>& records, Writer& w) {
+  std::string names;
+  for (const std::string& r : records) {
+    int k = -1;
+    std::string_view t = strip_blanks(r);
+    std::from_chars(t.data(), t.data() + t.size(), k);
+    if (k < 0 || k >= m.NOFVAR) continue;
+    names += (names.empty() ? "" : ", ") + m.VDESCR[k].NAME.str();
+  }
+  if (!names.empty()) w.line("record: " + names);
+}
+
+// A policy section: "first SEP second" for each "first @ second" line.
+void write_policy(std::string_view heading, const std::vector<std::string>& lines,
+                  std::string_view sep, char forbidden, Writer& w) {
+  if (lines.empty()) return;
+  w.line();
+  w.line(std::string(heading) + ":");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t at = lines[i].find('@');
+    const std::string_view first = strip_blanks(std::string_view(lines[i]).substr(0, at));
+    const std::string_view second = at == std::string::npos
+                                        ? std::string_view()
+                                        : strip_blanks(std::string_view(lines[i]).substr(at + 1));
+    const std::string where = std::string(heading) + " " + std::to_string(i + 1);
+    if (first.find(forbidden) != std::string_view::npos)
+      w.note(where + ": \"" + std::string(1, forbidden) + "\" in its first part");
+    // "record : ..." would open the record section instead.
+    if (sep == " : " && is_section_word(first))
+      w.note(where + ": \"" + std::string(first) + "\" is the name of a section");
+    w.line("  " + std::string(w.keep(first, where)) + std::string(sep) +
+           std::string(w.keep(second, where)));
+  }
+}
+
+// The window section, left out when every window keeps its default placement.
+void write_windows(const std::vector<std::string>& lines, Writer& w) {
+  const auto model = std::make_unique<MODDESCR>();
+  MODDESCR& defaults = *model;
+  INITMOD(defaults);
+  bool all_default = lines.size() == kWindowNames.size();
+  for (std::size_t k = 0; all_default && k < lines.size(); ++k)
+    all_default = lines[k] == window_line_text(defaults.WINTAB[k + 1]);
+  if (all_default) return;
+  w.line();
+  w.line("windows:");
+  for (std::size_t k = 0; k < lines.size() && k < kWindowNames.size(); ++k)
+    w.line(std::string("  ") + kWindowNames[k] + " = " + lines[k]);
+  if (lines.size() != kWindowNames.size())
+    w.note("windows: " + std::to_string(lines.size()) + " window lines, 7 are written back");
+}
+
+}  // namespace
+
+bool is_readable_model_name(std::string_view PATH) {
+  if (PATH.size() < kReadableExtension.size()) return false;
+  const std::string_view ext = PATH.substr(PATH.size() - kReadableExtension.size());
+  return normal_word(ext) == kReadableExtension;
+}
+
+bool looks_readable(std::string_view BYTES) {
+  if (!BYTES.starts_with("Zo")) return true;
+  if (BYTES.starts_with("Zorvek Model")) return false;
+  return BYTES.find(MODSEPARATOR) == std::string_view::npos;
+}
+
+ReadableRead read_readable_model(const ZVDATA& zv, std::string_view TEXT) {
+  std::vector<std::pair<int, int>> origin;
+  return read_with_origin(zv, TEXT, origin);
+}
+
+void load_readable_bytes(ZVDATA& zv, std::string_view BYTES, std::vector<ReadableFault>& FAULTS,
+                         int& MORE) {
+  std::vector<std::pair<int, int>> origin;
+  ReadableRead r = read_with_origin(zv, BYTES, origin);
+  MORE = r.more_faults;
+  if (!r.faults.empty()) {
+    INITMOD(*zv.DPTR);
+    zv.GMOD = zv.DPTR;
+    zv.GERROR = r.faults.front().code;
+    FAULTS = std::move(r.faults);
+    return;
+  }
+  ModelLoadInfo info;
+  load_model_bytes(zv, r.mod_text, info);
+  if (zv.GERROR == ERROK || zv.GERROR == IFNOTSTABIL) return;
+  // A fault the .MOD loader found (a loop or random text, an option value): the
+  // place it came from in the readable text.
+  const int at = info.place.line;
+  ReadableFault f;
+  f.code = zv.GERROR;
+  if (at > 0 && at < static_cast<int>(origin.size())) {
+    f.line = origin[static_cast<std::size_t>(at)].first;
+    f.column = origin[static_cast<std::size_t>(at)].second;
+  }
+  f.text = MAKEERROR(zv.LANGUAGE, f.code).str();
+  if (f.code == CSTCOMSTACKOFLOW)
+    f.text += " - " + load_detail_text(zv.LANGUAGE, LDFORMULATOOLONG, CSSIZE - 1);
+  const std::string why =
+      load_detail_text(zv.LANGUAGE, info.place.detail, info.place.number1, info.place.number2);
+  if (!why.empty()) f.text += ": " + why;
+  FAULTS.push_back(std::move(f));
+}
+
+std::string readable_model_text(const ZVDATA& zv, std::vector<std::string>& NOTES) {
+  const std::vector<std::string> lines = split_lines(model_file_text(zv));
+  const MODDESCR& m = zv.ACTMOD;
+  Writer w(NOTES);
+  std::size_t at = 2;
+  if (lines.size() < 2) return {};
+  w.line("# Zorvek model; the format is described in docs/model_format.md");
+  const std::string_view name = lines[1];
+  if (name != trim_end(name.substr(first_text(name))))
+    w.note("model: blanks around the name are not kept");
+  w.line(name.empty() ? std::string("model:") : "model: " + std::string(name));
+  w.line();
+  w.line("equations:");
+  const std::vector<std::string> equations = mod_section(lines, at);
+  for (std::size_t i = 0; i < equations.size(); ++i)
+    w.line("  " + std::string(w.keep(equations[i], "equation " + std::to_string(i + 1))));
+  w.line();
+  write_values(m, mod_section(lines, at), w);
+  w.line();
+  write_options(mod_section(lines, at), w);
+  const std::vector<std::string> records = mod_section(lines, at);
+  if (!records.empty()) w.line();
+  write_records(m, records, w);
+  write_policy("conditions", mod_section(lines, at), " = ", '=', w);
+  write_policy("value changes", mod_section(lines, at), " : ", ':', w);
+  write_policy("equation changes", mod_section(lines, at), " : ", ':', w);
+  std::vector<std::string> windows(
+      lines.begin() + static_cast<std::ptrdiff_t>(std::min(at, lines.size())), lines.end());
+  write_windows(windows, w);
+  for (std::string& n : NOTES) n = latin1_to_utf8(n);
+  return latin1_to_utf8(w.take());
+}
+
+std::string readable_fault_line(ZVDATA& zv, std::string_view FILE, const ReadableFault& F) {
+  std::string place;
+  if (!FILE.empty()) place = std::string(FILE) + ":";
+  place += std::to_string(F.line) + ":" + std::to_string(F.column) + ": ";
+  std::string code_word = std::string(group_prefix(zv.LANGUAGE, F.code)) +
+                          std::string(caption_word(zv.LANGUAGE, SEVERE)) + " " +
+                          ERRTOSTR(F.code).str();
+  return place + latin1_to_utf8(code_word + ": " + F.text);
+}
+
+}  // namespace zv
