@@ -306,7 +306,9 @@ TEST_P(LaterFunctions, WritePostfixOrRefuseAtPosition) {
   const Compiled r = compile(c.formula);
   EXPECT_EQ(r.pos, c.pos) << c.formula;
   EXPECT_EQ(r.code, c.code) << c.formula;
-  if (c.pos == 0) EXPECT_EQ(r.postfix, c.postfix) << c.formula;
+  if (c.pos == 0) {
+    EXPECT_EQ(r.postfix, c.postfix) << c.formula;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formulas, LaterFunctions, testing::ValuesIn(kLaterFunctions));
