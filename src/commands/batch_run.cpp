@@ -215,7 +215,8 @@ RunSeries run_in_session(ZVDATA& zv, const ModelText& model, const SweepRequest&
     out.message = fault.substr(0, fault.find_last_not_of('\n') + 1);
     return out;
   }
-  draw_values(zv, plan, draw_seed(plan.draw_seed, run), out.point);
+  const std::uint64_t seed = req.settings.seed ? *req.settings.seed : plan.draw_seed;
+  draw_values(zv, plan, draw_seed(seed, run), out.point);
   const std::size_t loop = plan.loop_axis ? plan.axes.size() - 1 : out.point.size();
   for (std::size_t a = 0; a < out.point.size(); ++a) {
     if (a == loop) continue;
@@ -303,8 +304,8 @@ PlanOutcome plan_sweep(const ModelText& model, const SweepRequest& req) {
   std::set<std::int16_t> used;
   for (const SweepAxis& a : req.vary) {
     std::int16_t idx = 0;
-    if (a.size() < 1) return refuse("zorvek " + req.settings.command + ": --vary " + a.name +
-                                    ": no values\n");
+    if (a.size() < 1)
+      return refuse("zorvek " + req.settings.command + ": --vary " + a.name + ": no values\n");
     if (std::string fault = check_name(zv, req.settings, "--vary", a.name, a.value(0), used, idx);
         !fault.empty()) {
       out.code = IFVARNOTFOUND;
@@ -411,8 +412,7 @@ void run_sweep(const ModelText& model, const SweepRequest& req, const SweepPlan&
 }
 
 std::string worker_failure_text(unsigned threads, const std::system_error& e) {
-  return "cannot start " + std::to_string(threads) + " worker threads (" + e.code().message() +
-         ")";
+  return "cannot start " + std::to_string(threads) + " worker threads (" + e.code().message() + ")";
 }
 
 }  // namespace zv

@@ -86,7 +86,7 @@ struct SweepPlan {
   bool loop_axis = false;                // the last axis is the model's loop
   bool loop_cut = false;                 // the loop had more values than max_runs
   std::vector<RANDDESCR> draws;          // the distribution of each column after the axes
-  std::uint64_t draw_seed = 0;           // the sweep's seed for them
+  std::uint64_t draw_seed = 0;           // their seed when the settings have none
   std::vector<std::string> recorded;     // recorded variables, UTF-8, in index order
   std::int64_t points = 1;
   std::int64_t samples = 1;

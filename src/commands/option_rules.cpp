@@ -12,8 +12,8 @@ std::string read_whole_number(const WholeNumberRule& rule, std::string_view text
     return quoted + " is not a whole number";
   std::uint64_t got = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), got);
-  const std::string range =
-      " is not a whole number from " + std::to_string(rule.low) + " to " + std::to_string(rule.high);
+  const std::string range = " is not a whole number from " + std::to_string(rule.low) + " to " +
+                            std::to_string(rule.high);
   // A number past 2^64 - 1 is refused, never taken as the largest one.
   if (ec != std::errc() || end != text.data() + text.size()) return quoted + range;
   if (got < rule.low || got > rule.high) return quoted + range;

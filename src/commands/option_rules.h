@@ -26,8 +26,7 @@ inline constexpr WholeNumberRule kMaxRunsRule{"--max-runs", "max_runs", 1, 10000
 // Reads TEXT, decimal digits only, as a value RULE takes. Empty when it does (V is
 // then the value), else why not, naming the text ("'2.7' is not a whole number",
 // "'0' is not a whole number from 1 to 1024").
-std::string read_whole_number(const WholeNumberRule& rule, std::string_view text,
-                              std::uint64_t& v);
+std::string read_whole_number(const WholeNumberRule& rule, std::string_view text, std::uint64_t& v);
 
 // The languages of the messages, by the word --lang and language= take.
 struct LanguageWord {

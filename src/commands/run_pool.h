@@ -58,9 +58,8 @@ void run_in_order(std::int64_t first, std::int64_t last, unsigned threads,
       std::int64_t i = 0;
       {
         std::unique_lock lock(mu);
-        to_workers.wait(lock, [&] {
-          return stop || next_claim >= last || next_claim < next_deliver + window;
-        });
+        to_workers.wait(
+            lock, [&] { return stop || next_claim >= last || next_claim < next_deliver + window; });
         if (stop || next_claim >= last) return;
         i = next_claim++;
       }
@@ -88,9 +87,8 @@ void run_in_order(std::int64_t first, std::int64_t last, unsigned threads,
     for (unsigned t = 0; t < std::max(1u, threads); ++t) pool.emplace_back(worker);
     std::unique_lock lock(mu);
     while (next_deliver < last && !stop) {
-      const bool has = to_caller.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return stop || ready.count(next_deliver) > 0;
-      });
+      const bool has = to_caller.wait_for(lock, std::chrono::milliseconds(100),
+                                          [&] { return stop || ready.count(next_deliver) > 0; });
       if (has && !stop) {
         Result r = std::move(ready.extract(next_deliver).mapped());
         ++next_deliver;

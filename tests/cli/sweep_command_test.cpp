@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,8 +179,8 @@ TEST(SweepCommand, RefusalsExitTwoBeforeAnyRun) {
       {{"sweep", m, "--sample", "k"}, "--sample k: is not NAME=DIST"},
       {{"sweep", m, "--sample", "k=7"}, "--sample k=7: is not a random value N(mean,sd)"},
       {{"sweep", m, "--sample", "k=R(2,1)"}, "--sample k=R(2,1): Error 123"},
-      {{"sweep", kData + "logistic.MOD", "--vary", "N=0:1:2100", "--vary", "r=0:1:2100",
-        "--vary", "K=0:1:2100", "--samples", "1000000000"},
+      {{"sweep", kData + "logistic.MOD", "--vary", "N=0:1:2100", "--vary", "r=0:1:2100", "--vary",
+        "K=0:1:2100", "--samples", "1000000000"},
        "zorvek sweep: more runs than a sweep can number (9007199254740992)"},
       {{"sweep", "/dev/zero"}, "zorvek sweep: /dev/zero: is not a model file: longer than 16 MB"},
       {{"sweep", kData + "missing.MOD"}, "zorvek sweep"},
@@ -217,14 +217,10 @@ TEST(SweepCommand, OutFileAndLoopValuesAsRuns) {
 // r, and the 5 to 95 per cent band at t = 10 is the band of the closed form under
 // r ~ N(0.5, 0.05), some ten times wider than a band of r drawn anew at every step.
 TEST(SweepCommand, SampleDrawsOncePerRunAndGivesTheParameterBand) {
-  const Args args = {"sweep",        kData + "logistic.MOD",  // N0 10, K 1000
-                     "--sample",     "r=N(0.5,0.05)",
-                     "--samples",    "400",
-                     "--end",        "10",
-                     "--record",     "5",
-                     "--error-limit", "1e-9",
-                     "--min-step",   "1e-9",
-                     "--jobs",       "2"};
+  const Args args = {
+      "sweep",    kData + "logistic.MOD",  // N0 10, K 1000
+      "--sample", "r=N(0.5,0.05)",        "--samples", "400",        "--end", "10",     "--record",
+      "5",        "--error-limit",        "1e-9",      "--min-step", "1e-9",  "--jobs", "2"};
   const Result r = run(args);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto l = lines(r.out);
@@ -270,14 +266,14 @@ TEST(SweepCommand, StatsAreTheSumOfTheRuns) {
         f[l.substr(0, colon)] = std::atof(l.substr(colon + 2).c_str());
     return f;
   };
-  const Result sweep = run({"sweep", kData + "decay.MOD", "--vary", "k=0.5:3:2", "--end", "3",
-                            "--stats"});
+  const Result sweep =
+      run({"sweep", kData + "decay.MOD", "--vary", "k=0.5:3:2", "--end", "3", "--stats"});
   ASSERT_EQ(sweep.status, 0) << sweep.err;
   const auto all = figures(sweep.err);
-  const auto a = figures(run({"run", kData + "decay.MOD", "--set", "k=0.5", "--end", "3",
-                              "--stats"}).err);
-  const auto b = figures(run({"run", kData + "decay.MOD", "--set", "k=3", "--end", "3",
-                              "--stats"}).err);
+  const auto a =
+      figures(run({"run", kData + "decay.MOD", "--set", "k=0.5", "--end", "3", "--stats"}).err);
+  const auto b =
+      figures(run({"run", kData + "decay.MOD", "--set", "k=3", "--end", "3", "--stats"}).err);
   EXPECT_EQ(all.at("runs"), 2);
   for (const char* summed : {"steps", "rejected", "evaluations", "min_step_hits"})
     EXPECT_EQ(all.at(summed), a.at(summed) + b.at(summed)) << summed;
@@ -293,12 +289,11 @@ TEST(SweepCommand, StatsAreTheSumOfTheRuns) {
 TEST(SweepCommand, ShortOfMemoryTheSweepRefusesOrEndsCleanly) {
   if (sanitized()) GTEST_SKIP() << "an address-space limit cannot hold the sanitizers' shadow";
   const rlim_t limit = rlim_t{512} << 20;
-  const Result lazy = run_limited({"sweep", kData + "decay.MOD", "--vary", "k=0.5:1.5:999999999",
-                                   "--vary", "nope=1:2:2"},
-                                  limit);
+  const Result lazy = run_limited(
+      {"sweep", kData + "decay.MOD", "--vary", "k=0.5:1.5:999999999", "--vary", "nope=1:2:2"},
+      limit);
   EXPECT_EQ(lazy.status, 2) << lazy.err;
-  EXPECT_NE(lazy.err.find("--vary nope: variable not found [nope]"), std::string::npos)
-      << lazy.err;
+  EXPECT_NE(lazy.err.find("--vary nope: variable not found [nope]"), std::string::npos) << lazy.err;
 
   const fs::path dir = fs::temp_directory_path() / ("zv-sweep-jobs-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -308,8 +303,7 @@ TEST(SweepCommand, ShortOfMemoryTheSweepRefusesOrEndsCleanly) {
     if (to_file) args.insert(args.end(), {"--out", file});
     const Result jobs = run_limited(args, limit);
     EXPECT_EQ(jobs.status, 1) << jobs.err;
-    EXPECT_NE(jobs.err.find("zorvek sweep: cannot start 1024 worker threads ("),
-              std::string::npos)
+    EXPECT_NE(jobs.err.find("zorvek sweep: cannot start 1024 worker threads ("), std::string::npos)
         << jobs.err;
     EXPECT_NE(jobs.err.find("give fewer --jobs"), std::string::npos) << jobs.err;
     EXPECT_TRUE(jobs.out.empty()) << jobs.out.substr(0, 200);

@@ -5,10 +5,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "charts/chart_store.h"
@@ -115,9 +115,13 @@ TEST(SweepPool, RangeAxesComputeTheirValues) {
     std::int64_t count, k;
     double want;
   };
-  const Case cases[] = {{0, 1, 5, 0, 0},       {0, 1, 5, 1, 0.25},  {0, 1, 5, 4, 1},
-                        {3, 9, 1, 0, 3},       {0.5, 1.5, 999999999, 999999998, 1.5},
-                        {0.1, 0.7, 3, 2, 0.7}, {2, -2, 3, 1, 0}};
+  const Case cases[] = {{0, 1, 5, 0, 0},
+                        {0, 1, 5, 1, 0.25},
+                        {0, 1, 5, 4, 1},
+                        {3, 9, 1, 0, 3},
+                        {0.5, 1.5, 999999999, 999999998, 1.5},
+                        {0.1, 0.7, 3, 2, 0.7},
+                        {2, -2, 3, 1, 0}};
   for (const Case& c : cases) {
     const SweepAxis a = evenly_spaced("x", c.from, c.to, c.count);
     EXPECT_EQ(a.size(), c.count);
@@ -300,7 +304,7 @@ TEST(SweepPool, FailuresAndHaltsEndThePoolAndArePassedOn) {
   req.settings.command = "sweep";
   req.settings.seed = 0;
   req.settings.times = {time_option("--end", "1e12"), time_option("--record", "1e12"),
-                        time_option("--max-step", "1e-3")};
+                        time_option("--max-step", "1e-3"), time_option("--step", "1e-3")};
   req.samples = 4;
   const PlanOutcome p = plan_sweep(model, req);
   ASSERT_EQ(p.status, 0) << p.message;
