@@ -21,12 +21,29 @@ std::string run_label(const PlotRun& r) {
   return r.counter >= 0 ? "run " + std::to_string(r.counter) : "run";
 }
 
+// The legend names of all runs, in store order. The run counter starts again with
+// each model loaded, so runs of two models can share a name: then the second and
+// later of them are told apart by their place among the runs of that name.
+std::vector<std::string> run_labels(const std::vector<PlotRun>& runs) {
+  std::vector<std::string> labels;
+  for (const PlotRun& r : runs) labels.push_back(run_label(r));
+  std::vector<std::string> out = labels;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const auto same = std::count(labels.begin(), labels.end(), labels[i]);
+    if (same < 2) continue;
+    const auto before =
+        std::count(labels.begin(), labels.begin() + static_cast<long>(i), labels[i]);
+    out[i] += " (" + std::to_string(before + 1) + " of " + std::to_string(same) + ")";
+  }
+  return out;
+}
+
 // The legend name of a curve: the variable, the run, or both when both vary.
-std::string curve_name(const std::string& variable, const PlotRun& r, bool many_variables,
+std::string curve_name(const std::string& variable, const std::string& run, bool many_variables,
                        bool many_runs) {
   if (!many_runs) return variable;
-  if (!many_variables) return run_label(r);
-  return variable + ", " + run_label(r);
+  if (!many_variables) return run;
+  return variable + ", " + run;
 }
 
 // The runs that have a chart of `variable` (and of `x` too, when x is named).
@@ -165,10 +182,12 @@ PlotOutcome build_plot(const ChartStore& cs, const PlotRequest& request, PlotFig
 
   bool many_runs = false;
   for (const std::string& v : ys) many_runs |= runs_with(runs, v, request.x).size() > 1;
+  const std::vector<std::string> labels = run_labels(runs);
   for (const std::string& v : ys) {
     for (const PlotRun* r : runs_with(runs, v, request.x)) {
       PlotCurve c = curve_of(*r, v, request.x);
-      c.name = curve_name(v, *r, ys.size() > 1, many_runs);
+      c.name = curve_name(v, labels[static_cast<std::size_t>(r - runs.data())], ys.size() > 1,
+                          many_runs);
       c.colour = curve_colour(figure.curves.size());
       thin_curve(c.x, c.y, request.max_points);
       figure.curves.push_back(std::move(c));

@@ -62,6 +62,22 @@ void PlotDesk::explain_nothing_recorded() {
   if (answer == platform::MessageAnswer::YES) record_state_variables(m);
 }
 
+bool PlotDesk::explain_older_charts() {
+  MODDESCR& m = zv_.ACTMOD;
+  if (!m.DEFINED || records_something(m)) return true;
+  if (m.NOFDGL == 0 || zv_.SIMMODE != INACTIVE) {
+    show_message(
+        "The current model records no variable: the charts offered are from earlier runs.");
+    return true;
+  }
+  const platform::MessageAnswer answer = platform_.show_message_box(
+      "The current model records no variable: the charts offered are from earlier runs.\r"
+      "Record its differential-equation variables from the next Start on?",
+      "Plot", platform::MessageIcon::QUESTION, platform::MessageButtons::YES_NO_CANCEL);
+  if (answer == platform::MessageAnswer::YES) record_state_variables(m);
+  return answer == platform::MessageAnswer::YES || answer == platform::MessageAnswer::NO;
+}
+
 void PlotDesk::PLOT() {
   platform::PlotWindows* pw = platform_.plot_windows();
   if (!pw) {
@@ -73,6 +89,7 @@ void PlotDesk::PLOT() {
     explain_nothing_recorded();
     return;
   }
+  if (!explain_older_charts()) return;
   PlotChoice choice;
   if (!run_plot_dialog(platform_, variables, choice)) return;
   open_window({choice.y, choice.x, choice.log_x, choice.log_y, PLOT_WINDOW_POINTS});

@@ -51,6 +51,9 @@ class PlotDesk {
 
   // Nothing to draw: says why, and offers to record the state variables.
   void explain_nothing_recorded();
+  // The store holds charts, but the current model records nothing: says that the
+  // charts are older runs' and offers to record; false when the user cancels.
+  bool explain_older_charts();
   StoreMark mark() const;
   void show_message(std::string_view text);
 

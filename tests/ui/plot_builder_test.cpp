@@ -127,6 +127,20 @@ TEST_F(PlotStoreTest, TimeSeriesOfEveryVariableAndRunWithNamesAndColours) {
   EXPECT_EQ(colours.size(), 4u);
 }
 
+TEST_F(PlotStoreTest, RunsOfTwoModelsThatShareACounterGetLegendNamesOfTheirOwn) {
+  // Each model loaded counts its runs from 0 again.
+  record_run(0, {"x"}, {0, 1}, linear);
+  record_run(1, {"x"}, {0, 1}, linear);
+  record_run(0, {"x"}, {0, 2}, linear);
+  record_run(0, {"x", "y"}, {0, 3}, linear, "k 2.000");
+  PlotFigure f;
+  ASSERT_EQ(build_plot(cs, {{"x"}, "", false, false, 0}, f).problem, PlotProblem::NONE);
+  std::vector<std::string> names;
+  for (const auto& c : f.curves) names.push_back(c.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"run 0 (1 of 2)", "run 1", "run 0 (2 of 2)", "k 2.000"}));
+}
+
 TEST_F(PlotStoreTest, PhasePlotPairsTheValuesOfTheSameRun) {
   record_run(1, {"x", "y"}, {0, 1, 2}, linear);
   record_run(2, {"y"}, {0, 1}, linear);  // no x in this run: left out

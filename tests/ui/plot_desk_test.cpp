@@ -143,6 +143,27 @@ TEST_F(PlotDeskTest, NothingRecordedOffersToRecordTheStateVariables) {
   EXPECT_EQ(hp.plots().windows().size(), 1u);
 }
 
+TEST_F(PlotDeskTest, ChartsOfAnEarlierModelComeWithWordThatTheCurrentOneRecordsNothing) {
+  run_oscillator();
+  define_model(zv, {"y. = 1"});  // a model loaded after the run, recording nothing
+  ASSERT_TRUE(zv.ACTMOD.DEFINED);
+  hp.answer_box(MessageAnswer::CANCEL);
+  ASSERT_TRUE(hp.choose_menu(CH_PLOT));
+  ASSERT_EQ(hp.message_boxes().size(), 1u);
+  EXPECT_EQ(hp.message_boxes()[0].text,
+            "The current model records no variable: the charts offered are from earlier runs.\r"
+            "Record its differential-equation variables from the next Start on?");
+  EXPECT_TRUE(hp.dialogs().empty());  // Cancel ends the command
+  hp.answer_box(MessageAnswer::NO);
+  hp.on_dialog("PLOT", [](HeadlessDialog& d) {
+    EXPECT_EQ(d.lines(PL_Y), (std::vector<std::string>{"x", "v"}));
+    d.click(platform::IDOK);
+  });
+  ASSERT_TRUE(hp.choose_menu(CH_PLOT));
+  EXPECT_EQ(hp.plots().windows().size(), 1u);
+  EXPECT_FALSE(zv.ACTMOD.VDESCR[var(zv, "y")].REC);
+}
+
 TEST_F(PlotDeskTest, WithoutPlotWindowsTheCommandSaysSo) {
   platform::headless::HeadlessPlatform plain;
   ZVDATA zv2;
