@@ -1,6 +1,8 @@
 #include "cli/run_options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <string_view>
 
 #include "base/numbers.h"
@@ -15,6 +17,8 @@
 #include "model/stack_reader.h"
 #include "session/messages.h"
 #include "session/random_values.h"
+#include "simulation/methods.h"
+#include "simulation/min_step_watch.h"
 
 namespace zv::cli {
 namespace {
@@ -58,6 +62,44 @@ void add_time_options(CLI::App& cmd, RunSettings& s) {
         ->type_name(o.value_name)
         ->group(kRunGroup);
   }
+}
+
+// A name of the method table.
+CLI::Validator method_name() {
+  return CLI::Validator(
+      [](std::string& v) {
+        return find_method(v) >= 0
+                   ? std::string()
+                   : "unknown method '" + v + "'; the methods are: " + method_names();
+      },
+      "");
+}
+
+// A positive number.
+CLI::Validator positive() {
+  return CLI::Validator(
+      [](std::string& v) {
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        return !v.empty() && *end == '\0' && x > 0.0 && x < HUGE_VAL
+                   ? std::string()
+                   : "'" + v + "' is not a positive number";
+      },
+      "");
+}
+
+void add_method_options(CLI::App& cmd, RunSettings& s) {
+  std::string help = "integration method: " + method_names() + "\n(default england)";
+  cmd.add_option("--method", s.method, help)
+      ->check(method_name())
+      ->type_name("NAME")
+      ->group(kRunGroup);
+  cmd.add_option("--abs-tol", s.abs_tol,
+                 "absolute tolerance of dopri5 beside the error limit,\n"
+                 "which is its relative tolerance (default 1e-6)")
+      ->check(positive())
+      ->type_name("A")
+      ->group(kRunGroup);
 }
 
 void add_switches(CLI::App& cmd, RunSettings& s) {
@@ -115,6 +157,7 @@ void add_run_options(CLI::App& cmd, RunSettings& s) {
       ->allow_extra_args(false)
       ->check(assignment())
       ->group(kRunGroup);
+  add_method_options(cmd, s);
   add_switches(cmd, s);
 }
 
@@ -144,12 +187,15 @@ int run_prepared_model(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
     err << "zorvek " << s.command << ": stopped after " << r.runs
         << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
   }
+  if (const std::string w = min_step_warning(zv.GSTATS); !w.empty())
+    err << w << "\n";
   if (s.stats) print_run_stats(zv.GSTATS, err);
   return (r.err != ERROK || r.limit_reached) ? 1 : 0;
 }
 
 void print_run_stats(const RunStats& st, std::ostream& err) {
-  err << "steps: " << st.steps << "\n"
+  err << "method: " << method_at(st.method).name << "\n"
+      << "steps: " << st.steps << "\n"
       << "rejected: " << st.rejected << "\n"
       << "evaluations: " << st.evaluations << "\n"
       << "min_step: " << shortest_text(st.min_step) << "\n"

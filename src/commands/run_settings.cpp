@@ -9,6 +9,7 @@
 #include "model/stack_reader.h"
 #include "session/messages.h"
 #include "session/random_values.h"
+#include "simulation/methods.h"
 
 namespace zv {
 namespace {
@@ -93,6 +94,9 @@ void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
   zv.GRELATIV = s.relative_error;
   for (const ClassicRule& c : kClassicRules) zv.*c.global = s.*c.setting;
   zv.GMACHINECODE = s.machine_code;
+  const int method = find_method(s.method);
+  zv.GMETHOD = static_cast<std::uint8_t>(method < 0 ? 0 : method);
+  zv.GABSTOL = s.abs_tol;
   if (s.seed) seed_random(zv, *s.seed);
 }
 

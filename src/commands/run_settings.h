@@ -33,6 +33,8 @@ struct RunSettings {
   bool classic_record_grid = false;
   bool classic_difference = false;
   bool machine_code = true;  // stage programs as machine code (off: interpreted)
+  std::string method = "england";  // a name of the method table (methods.h)
+  double abs_tol = 1e-6;           // absolute tolerance of the methods that take one
   int max_runs = 1000;
   bool stats = false;
   std::vector<TimeOptionValue> times;  // in the order typed
@@ -87,7 +89,8 @@ struct RunSettingsFault {
 };
 
 // The switches a load must already see: language, seed, range check, error
-// measure and the classic rules.
+// measure, the classic rules and the integration method (a name the method table
+// lacks leaves England's method: the front ends refuse such names first).
 void apply_session_switches(ZVDATA& zv, const RunSettings& s);
 
 // Applies the simulation options and start values of S to the loaded model, the

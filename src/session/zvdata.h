@@ -29,6 +29,11 @@ struct RunStats {
   double max_step = 0.0;
   std::uint64_t min_step_hits = 0;
   double seconds = 0.0;
+  // Steps held at the minimal step: the stretch going on and the longest one, each
+  // with the time it began, and the time of the first such step.
+  std::uint64_t min_step_stretch = 0, min_step_longest = 0;
+  double min_step_stretch_from = 0.0, min_step_longest_from = 0.0, min_step_first = 0.0;
+  std::uint8_t method = 0;  // the line of the method table the run used
 };
 
 struct ZVDATA {
@@ -96,6 +101,10 @@ struct ZVDATA {
   // Difference equations read the state at the start of the step that reaches a grid
   // point, and the time the last derivative evaluation left.
   bool GCLASSICDIFF = false;
+
+  // ---- Integration method of the runs ----
+  std::uint8_t GMETHOD = 0;  // line of the method table (0: England's method, the default)
+  double GABSTOL = 1e-6;     // absolute tolerance of the methods that take one
 
   // ---- Constants fixed at start-up ----
   double LNMAX = std::log(1e300);  // largest exponent of e allowed in powers

@@ -18,6 +18,9 @@
 #include "simulation/conditions.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
+#include "simulation/method_run.h"
+#include "simulation/methods.h"
+#include "simulation/min_step_watch.h"
 #include "simulation/policies.h"
 
 namespace zv {
@@ -134,17 +137,18 @@ class HeldRows {
   long count_ = 0;
 };
 
-// Appends the current values of the run's charts and the time of the row.
-MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, HeldRows& held) {
+// Appends the values V of the run's charts and the time of the row.
+MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, const SVECTORTYPE& v,
+                   HeldRows& held) {
   ChartStore& cs = zv.CHARTS;
   if (zv.GRESWIN == 0 || !zv.HOST->results_due()) {
-    held.hold(zv.ACTMOD.MYVEC);
+    held.hold(v);
   } else {
     held.release(zv);
-    SETRESULTS(zv, zv.ACTMOD.MYVEC);
+    SETRESULTS(zv, v);
   }
   for (int k = 0; k < rc.count; ++k) {
-    if (!append_chart_value(cs, *rc.chart[k], zv.ACTMOD.MYVEC[rc.var[k]])) {
+    if (!append_chart_value(cs, *rc.chart[k], v[rc.var[k]])) {
       return zv.GERROR = ERRNOMEM;
     }
   }
@@ -198,7 +202,9 @@ void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
   MODDESCR& m = *zv.GMOD;
   RunPlan& plan = *O.PLAN;
   SVECTORTYPE& neu = plan.neu;
-  const StepResult r = step_attempts(zv, ALTVEC, neu, TIME, STEP, O);
+  const std::uint64_t min_hits = zv.GSTATS.min_step_hits;
+  const StepResult r = O.METHOD ? O.METHOD->step(ALTVEC, neu, TIME, O)
+                                : step_attempts(zv, ALTVEC, neu, TIME, STEP, O);
   if (r.HUNGUP) return;
   const bool go_on = GOON(zv);
   // Whether the step reaches a point of the recording grid: by the run's count of
@@ -211,10 +217,11 @@ void SIMULATE(ZVDATA& zv, SVECTORTYPE& ALTVEC, long double& TIME, double& STEP,
     if (m.NOFDIFF > 0 && on_grid) difference_equations(zv, plan, ALTVEC, neu, r.END);
     after_step(zv, plan, neu, r.END);
   }
+  note_min_step(zv.GSTATS, zv.GSTATS.min_step_hits > min_hits, static_cast<double>(TIME));
   TIME = r.END;
   if (O.GRID && on_grid) O.GRID->last = reached;
   count_step(zv.GSTATS, r.TAKEN);
-  adjust_step(m, r, STEP, O);
+  if (!O.METHOD) adjust_step(m, r, STEP, O);
   if (go_on) copy_span(plan, neu, ALTVEC);
 }
 
@@ -270,6 +277,17 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   }
   make_run_plan(zv, *plan);
   opt.PLAN = plan.get();
+  // A method other than England's steps through its own stepper.
+  zv.GSTATS.method = zv.GMETHOD;
+  std::unique_ptr<MethodRun> method;
+  if (method_at(zv.GMETHOD).make && m.NOFDGL > 0) {
+    method = make_method_run(zv, *plan, zv.GMETHOD, opt);
+    if (!method) {
+      end_run_times(cs);
+      return zv.GERROR = ERRNOMEM;
+    }
+    opt.METHOD = method.get();
+  }
   bool first_step = true;
   HeldRows held;
   while (time < zv.SDESCR.TEND.DIG && GOON(zv) && zv.SIMMODE == RUNNING) {
@@ -286,7 +304,10 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
         opt.GRID ? opt.GRID->last : grid_floor(static_cast<double>(time / opt.TSTEP));
     if (newt > oldt && GOON(zv)) {
       oldt = newt;
-      if (record_row(zv, rc, time, held) != ERROK) {
+      // A method with dense output records the grid point it passed inside the step.
+      const MethodRun* dense = opt.METHOD && opt.METHOD->row_ready ? opt.METHOD : nullptr;
+      if (record_row(zv, rc, dense ? dense->row_time : time, dense ? dense->row : m.MYVEC,
+                     held) != ERROK) {
         held.release(zv);
         end_run_times(cs);
         return ERRNOMEM;

@@ -12,6 +12,7 @@
 namespace zv {
 
 struct RunPlan;
+class MethodRun;
 
 // ---- England's tableau ----------------------------------------------------------
 //   stage 1 at t:          k1 = f(t, y)
@@ -110,6 +111,8 @@ struct StepOptions {
   // The end time: a step that would pass it is cut to end on it (unless the classic
   // end of a run is asked for).
   double TEND = HUGE_VAL;
+  // The steps of a method other than England's (method_run.h); empty for England's.
+  MethodRun* METHOD = nullptr;
   // The run's recording grid; empty for the classic grid, found again from the time.
   RecordingGrid* GRID = nullptr;
 };

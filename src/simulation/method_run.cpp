@@ -1,0 +1,241 @@
+#include "simulation/method_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "simulation/equation_groups.h"
+#include "simulation/evaluator.h"
+#include "simulation/methods.h"
+
+namespace zv {
+namespace {
+
+using LD = long double;
+
+// The first point of the recording grid after T.
+LD next_grid_point(LD t, double tstep) {
+  const LD k = std::floor(t / tstep) + 1.0L;
+  const LD g = k * tstep;
+  return g > t ? g : (k + 1.0L) * tstep;
+}
+
+// The truth of a condition's comparison.
+bool holds(COMPOPTYPE op, double L, double R) {
+  switch (op) {
+    case EQ:
+      return L == R;
+    case LT:
+      return L < R;
+    case GT:
+      return L > R;
+  }
+  return false;
+}
+
+class MethodRunImpl : public MethodRun {
+ public:
+  MethodRunImpl(ZVDATA& zv, RunPlan& plan, std::uint8_t method, const StepOptions& O)
+      : zv_(zv), plan_(plan), rhs_(zv, plan) {
+    const MODDESCR& m = *zv.GMOD;
+    const Method& me = method_at(method);
+    n_ = m.NOFDGL;
+    StepperSetup s;
+    s.rhs = &rhs_;
+    s.n = n_;
+    // With the absolute error measure the error limit is the absolute tolerance alone.
+    s.rtol = zv.GRELATIV ? O.ERRLIMIT : 0.0;
+    s.atol = zv.GRELATIV ? zv.GABSTOL : O.ERRLIMIT;
+    s.min_step = O.MINSTEP;
+    s.max_step = O.MAXSTEP;
+    s.first = zv.SDESCR.STEP.DIG;
+    stepper_ = me.make(s);
+    dense_ = stepper_ && stepper_->has_dense();
+    // Difference equations advance on the grid: their steps must end there.
+    cut_grid_ = !dense_ || m.NOFDIFF > 0;
+    locate_ = dense_ && plan.has_conditions && (plan.has_vstates || plan.has_eqstates);
+  }
+
+  bool ready() const { return stepper_ != nullptr; }
+
+  StepResult step(SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
+                  const StepOptions& O) override {
+    MODDESCR& m = *zv_.GMOD;
+    StepResult r;
+    row_ready = false;
+    RESETRANDOM(plan_);
+    if (changed_from_outside(ALTVEC)) {
+      stepper_->reset();
+      truth_valid_ = false;
+    }
+    double y[MAXDGL + 1], y0[MAXDGL + 1];
+    std::copy(ALTVEC, ALTVEC + n_, y);
+    std::copy(ALTVEC, ALTVEC + n_, y0);
+    rhs_.set_base(ALTVEC);
+    const StepOutcome out = stepper_->advance(TIME, y, limit_of(TIME, O));
+    zv_.GSTATS.rejected += static_cast<std::uint64_t>(out.rejected);
+    if (out.code != 0) {
+      if (zv_.MATHERR == ERROK) zv_.MATHERR = static_cast<MSGCODE>(-out.code);
+      expect_valid_ = false;
+      r.END = TIME;
+      return r;
+    }
+    if (out.at_min_step) ++zv_.GSTATS.min_step_hits;
+    LD end = out.end;
+    if (locate_) end = locate(ALTVEC, TIME, y0, end, y);
+    zv_.SYSSTEP = end - TIME;
+    RESETSUBST(m, plan_);
+    CALCSUBST(zv_, plan_, ALTVEC, end);
+    copy_span(plan_, ALTVEC, NEUVEC);
+    std::copy(y, y + n_, NEUVEC);
+    if (dense_) grid_row(TIME, end, NEUVEC, O);
+    remember(NEUVEC);
+    r.STEPSAVE = r.TAKEN = static_cast<double>(end - TIME);
+    r.END = end;
+    return r;
+  }
+
+ private:
+  // Where the step from TIME must end at the latest.
+  LD limit_of(LD time, const StepOptions& O) const {
+    LD limit = O.TEND;
+    if (cut_grid_ && O.TSTEP > 0.0) limit = std::min(limit, next_grid_point(time, O.TSTEP));
+    return limit;
+  }
+
+  // Keeps what the step handed on, to see later whether a policy changed it.
+  void remember(const SVECTORTYPE& neu) {
+    const MODDESCR& m = *zv_.GMOD;
+    copy_span(plan_, neu, expect_);
+    for (int i = 0; i <= MAXDGL; ++i) equations_[i] = m.CSPTAB[i];
+    expect_valid_ = true;
+  }
+
+  // True when the stepper's last derivative may not hold for ALTVEC: a policy
+  // changed a value or an equation, a difference equation advanced, or random
+  // values are drawn anew. Functions and substitutions are computed at every
+  // stage, so their entries do not count (unless they are held, classically).
+  bool changed_from_outside(const SVECTORTYPE& altvec) const {
+    if (!expect_valid_ || plan_.nrandom > 0) return true;
+    const MODDESCR& m = *zv_.GMOD;
+    for (int i = 0; i <= MAXDGL; ++i)
+      if (equations_[i] != m.CSPTAB[i]) return true;
+    const int aux_first = m.NOFDGL, aux_end = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
+    for (int i = 0; i < plan_.span; ++i) {
+      if (!zv_.GCLASSIC && i >= aux_first && i < aux_end) continue;
+      if (!(altvec[i] == expect_[i])) return true;
+    }
+    return false;
+  }
+
+  // The values at the recording point passed inside the step from TIME to END.
+  void grid_row(LD time, LD end, const SVECTORTYPE& neu, const StepOptions& O) {
+    if (!(O.TSTEP > 0.0)) return;
+    const LD g = grid_floor(static_cast<double>(end / O.TSTEP)) * static_cast<LD>(O.TSTEP);
+    if (!(g > time && g < end)) return;
+    MODDESCR& m = *zv_.GMOD;
+    copy_span(plan_, neu, row);
+    stepper_->dense(g, row);
+    RESETSUBST(m, plan_);
+    CALCSUBST(zv_, plan_, row, g);
+    RESETFUNCVALUES(m, plan_);
+    SIMFUNC(zv_, plan_, row, g);
+    row_time = g;
+    row_ready = true;
+  }
+
+  // The truth of every condition at time T with states Y (functions and
+  // substitutions computed for them), one bit each.
+  std::uint32_t truths(const SVECTORTYPE& base, LD t, const double* y) {
+    MODDESCR& m = *zv_.GMOD;
+    copy_span(plan_, base, probe_);
+    std::copy(y, y + n_, probe_);
+    RESETSUBST(m, plan_);
+    CALCSUBST(zv_, plan_, probe_, t);
+    RESETFUNCVALUES(m, plan_);
+    SIMFUNC(zv_, plan_, probe_, t);
+    std::uint32_t bits = 0;
+    for (int i = 0; i <= MAXCOND && m.CONDTAB[i]; ++i) {
+      CONDREC& c = *m.CONDTAB[i];
+      const double L = CALCRPN(zv_, &c.CS1, probe_);
+      const double R = CALCRPN(zv_, &c.CS2, probe_);
+      if (holds(c.COMPOP, L, R)) bits |= 1u << i;
+    }
+    return bits;
+  }
+
+  // The truth of condition BIT at time T on the dense output of the last step.
+  bool truth_at(const SVECTORTYPE& base, LD t, std::uint32_t bit) {
+    double y[MAXDGL + 1];
+    stepper_->dense(t, y);
+    return (truths(base, t, y) & bit) != 0;
+  }
+
+  // The end of the step from TIME to END: the first time inside it at which a
+  // condition has changed its truth (to a small tolerance), with Y the states
+  // there, or END.
+  LD locate(const SVECTORTYPE& base, LD time, const double* y0, LD end, double* y) {
+    const std::uint32_t before = truth_valid_ ? end_truth_ : truths(base, time, y0);
+    const std::uint32_t after = truths(base, end, y);
+    end_truth_ = after;
+    truth_valid_ = true;
+    const std::uint32_t changed = before ^ after;
+    if (changed == 0 || zv_.MATHERR != ERROK) return end;
+    const LD tol = std::max(1e-10L * (end - time), 1e-14L * std::max(1.0L, std::fabs(end)));
+    LD first = end;
+    for (int i = 0; i < 32; ++i) {
+      const std::uint32_t bit = 1u << i;
+      if (!(changed & bit)) continue;
+      const bool was = (before & bit) != 0;
+      LD lo = time, hi = first;
+      if (hi < end && truth_at(base, hi, bit) == was) continue;  // it changes after FIRST
+      while (hi - lo > tol && zv_.MATHERR == ERROK) {
+        const LD mid = lo + (hi - lo) / 2;
+        (truth_at(base, mid, bit) == was ? lo : hi) = mid;
+      }
+      first = hi;
+    }
+    if (first < end) {
+      stepper_->dense(first, y);
+      stepper_->reset();  // the step ends early: the next one starts afresh
+      truth_valid_ = false;
+    }
+    return first;
+  }
+
+  ZVDATA& zv_;
+  RunPlan& plan_;
+  ModelRhs rhs_;
+  std::unique_ptr<Stepper> stepper_;
+  int n_ = 0;
+  bool dense_ = false, cut_grid_ = true, locate_ = false;
+  bool expect_valid_ = false;
+  SVECTORTYPE expect_ = {}, probe_ = {};
+  const CSTABTYPE* equations_[MAXDGL + 1] = {};
+  bool truth_valid_ = false;
+  std::uint32_t end_truth_ = 0;
+};
+
+}  // namespace
+
+int ModelRhs::operator()(long double T, const double* Y, double* DY) {
+  if (zv_.MATHERR != ERROK) return -static_cast<int>(zv_.MATHERR);
+  const int ndgl = zv_.GMOD->NOFDGL - 1;
+  AttemptStages stage(zv_, plan_, ndgl);
+  // The merged program reads its own vector; every other way reads the trial vector.
+  double* v = stage.merged() ? stage.vector() : plan_.trial;
+  copy_entries(v, base_, plan_.span);
+  std::copy(Y, Y + ndgl + 1, v);
+  stage(T, plan_.trial, DY);
+  ++zv_.GSTATS.evaluations;
+  return zv_.MATHERR != ERROK ? -static_cast<int>(zv_.MATHERR) : 0;
+}
+
+std::unique_ptr<MethodRun> make_method_run(ZVDATA& zv, RunPlan& PLAN, std::uint8_t METHOD,
+                                           const StepOptions& O) {
+  std::unique_ptr<MethodRunImpl> run(new (std::nothrow) MethodRunImpl(zv, PLAN, METHOD, O));
+  if (!run || !run->ready()) return nullptr;
+  return run;
+}
+
+}  // namespace zv

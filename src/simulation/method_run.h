@@ -1,0 +1,55 @@
+// The steps of a run with a method other than England's: the model's derivatives
+// for its stepper, the limit of each step (the end time; the recording grid for the
+// fixed-step methods and where difference equations need it), a restart when a
+// policy changed what the stepper kept, conditions located inside a step on the
+// dense output, and the values at a recording point passed inside a step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "session/zvdata.h"
+#include "simulation/integrator.h"
+#include "simulation/stepper.h"
+
+namespace zv {
+
+struct RunPlan;
+
+class MethodRun {
+ public:
+  virtual ~MethodRun() = default;
+  // One accepted step from ALTVEC at TIME into NEUVEC, as step_attempts does for
+  // England's method: substitutions for the end of the step, then the states.
+  virtual StepResult step(SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
+                          const StepOptions& O) = 0;
+
+  // A recording point passed inside the last step: its time and the values there
+  // (states from the dense output, functions and substitutions computed for them).
+  bool row_ready = false;
+  long double row_time = 0.0L;
+  SVECTORTYPE row = {};
+};
+
+// The run of method line METHOD (which has a stepper) for the model in GMOD with
+// PLAN and the options O; empty when there is no memory.
+std::unique_ptr<MethodRun> make_method_run(ZVDATA& zv, RunPlan& PLAN, std::uint8_t METHOD,
+                                           const StepOptions& O);
+
+// The derivatives of the model in GMOD for a stepper: the states go into a copy of
+// the step's vector (base) and every stage is evaluated as England's method
+// evaluates its stages (AttemptStages); a pending math error is fatal.
+class ModelRhs : public StepperRhs {
+ public:
+  ModelRhs(ZVDATA& zv, RunPlan& plan) : zv_(zv), plan_(plan) {}
+  // The vector whose entries beyond the states the stages read.
+  void set_base(const double* base) { base_ = base; }
+  int operator()(long double T, const double* Y, double* DY) override;
+
+ private:
+  ZVDATA& zv_;
+  RunPlan& plan_;
+  const double* base_ = nullptr;
+};
+
+}  // namespace zv
