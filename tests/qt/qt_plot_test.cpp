@@ -6,12 +6,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <cmath>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "../common/test_model.h"
 #include "commands/model_commands.h"
@@ -275,6 +277,70 @@ TEST(PlotWindows, WindowKeepsTheUsersZoomUntilADoubleClick) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(qp.plot_windows()->plot_open(id));
   EXPECT_FALSE(qp.plot_windows()->update_plot(id, f));
+  qp.close_window(qp.frame_window());
+}
+
+TEST(PlotWindows, LogScalesLeaveOutWhatTheyCannotShow) {
+  QtPlatform qp;
+  ZVDATA zv;
+  zv.HOST = &qp;
+  ui::TMAIN frame(zv, qp, "");
+  ASSERT_TRUE(frame.SETUPWINDOW());
+  PlotFigure f;
+  f.curves.push_back({"x", {31, 119, 180}, {0, 1, 2, 4}, {5, 1, 0, 16}});
+  f.x.linear = {0, 4, 1};
+  f.x.logarithmic = {1, 10, 1};
+  f.x.log_possible = true;
+  f.y.linear = {0, 16, 4};
+  f.y.logarithmic = {1, 100, 1};
+  f.y.log_possible = true;
+  const WindowId id = qp.plot_windows()->open_plot({"Plot x", "", 10, 10, 500, 350}, f);
+  PlotWindow* w = qp.plots().window(id);
+  ASSERT_NE(w, nullptr);
+  QCPGraph* graph = w->plot().graph(0);
+  ASSERT_EQ(graph->dataCount(), 4);
+  // A log time axis has no place for t = 0: that point goes, and no line starts there.
+  w->set_log(true, true);   // x
+  w->set_log(false, true);  // and y
+  graph = w->plot().graph(0);
+  ASSERT_EQ(graph->dataCount(), 3);
+  EXPECT_DOUBLE_EQ(graph->data()->at(0)->key, 1);
+  // A value of zero on a log y axis breaks the line rather than joining across it.
+  EXPECT_TRUE(std::isnan(graph->data()->at(1)->value));
+  EXPECT_DOUBLE_EQ(graph->data()->at(2)->value, 16);
+  // Back on linear scales every point is there again.
+  w->set_log(true, false);
+  w->set_log(false, false);
+  EXPECT_EQ(w->plot().graph(0)->dataCount(), 4);
+
+  // A file drawn on a log time axis leaves the point out too.
+  f.x.log = true;
+  Drawn d(f);
+  EXPECT_EQ(d.plot.graph(0)->dataCount(), 3);
+  qp.close_window(qp.frame_window());
+}
+
+TEST(PlotWindows, OverlapKeepsPlotWindowsReadable) {
+  QtPlatform qp;
+  ZVDATA zv;
+  zv.HOST = &qp;
+  ui::TMAIN frame(zv, qp, "");
+  ASSERT_TRUE(frame.SETUPWINDOW());
+  PlotFigure f;
+  f.curves.push_back({"x", {31, 119, 180}, {0, 1, 2}, {0, 1, 4}});
+  std::vector<WindowId> ids;
+  for (int i = 0; i < 2; ++i)
+    ids.push_back(qp.plot_windows()->open_plot({"Plot x", "", 10, 10, 500, 350}, f));
+  QMdiSubWindow* sub = qp.plots().sub_window(ids[0]);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(sub->mdiArea(), nullptr);
+  sub->mdiArea()->resize(1000, 800);
+  sub->mdiArea()->cascadeSubWindows();
+  for (WindowId id : ids) {
+    const QSize size = qp.plots().sub_window(id)->size();
+    EXPECT_GE(size.width(), 400) << size.width() << "x" << size.height();
+    EXPECT_GE(size.height(), 250) << size.width() << "x" << size.height();
+  }
   qp.close_window(qp.frame_window());
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/safe_file.h"
@@ -18,6 +19,29 @@ namespace {
 
 QVector<double> to_vector(const std::vector<double>& v) {
   return QVector<double>(v.begin(), v.end());
+}
+
+// The points of a curve a scale can show: on a log axis a value at or below zero
+// has no place, so on the time axis of a graph such a point is left out and
+// elsewhere it becomes a gap (NaN) that breaks the line.
+void loggable_points(const PlotCurve& c, bool log_x, bool log_y, bool graph, QVector<double>& x,
+                     QVector<double>& y) {
+  const std::size_t n = std::min(c.x.size(), c.y.size());
+  x.clear();
+  y.clear();
+  x.reserve(static_cast<qsizetype>(n));
+  y.reserve(static_cast<qsizetype>(n));
+  const double gap = std::numeric_limits<double>::quiet_NaN();
+  for (std::size_t i = 0; i < n; ++i) {
+    double px = c.x[i], py = c.y[i];
+    if (log_x && !(px > 0)) {
+      if (graph) continue;
+      px = gap;
+    }
+    if (log_y && !(py > 0)) py = gap;
+    x.push_back(px);
+    y.push_back(py);
+  }
 }
 
 QPen curve_pen(Rgb c, double width) {
@@ -48,18 +72,30 @@ void show_axis(QCPAxis& axis, const PlotAxis& a, bool log) {
 
 }  // namespace
 
-void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width) {
+void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width, bool log_x,
+                 bool log_y) {
+  log_x = log_x && figure.x.log_possible;
+  log_y = log_y && figure.y.log_possible;
   plot.clearPlottables();
+  QVector<double> x, y;
   for (const PlotCurve& c : figure.curves) {
+    const bool plain = !log_x && !log_y;
+    if (!plain) loggable_points(c, log_x, log_y, !figure.phase, x, y);
     if (figure.phase) {
       // A phase curve may turn back on itself: points joined in time order.
       auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
-      curve->setData(to_vector(c.x), to_vector(c.y));
+      if (plain)
+        curve->setData(to_vector(c.x), to_vector(c.y));
+      else
+        curve->setData(x, y);
       curve->setPen(curve_pen(c.colour, line_width));
       curve->setName(to_qt(c.name));
     } else {
       QCPGraph* graph = plot.addGraph();
-      graph->setData(to_vector(c.x), to_vector(c.y), true);
+      if (plain)
+        graph->setData(to_vector(c.x), to_vector(c.y), true);
+      else
+        graph->setData(x, y, true);
       graph->setPen(curve_pen(c.colour, line_width));
       graph->setName(to_qt(c.name));
       graph->setAdaptiveSampling(true);
@@ -83,7 +119,7 @@ void curves_over_axes(QCustomPlot& plot) {
 
 void show_figure(QCustomPlot& plot, const PlotFigure& figure) {
   curves_over_axes(plot);
-  show_curves(plot, figure, FILE_LINE_WIDTH);
+  show_curves(plot, figure, FILE_LINE_WIDTH, figure.x.log, figure.y.log);
   show_axes(plot, figure, figure.x.log, figure.y.log);
 }
 

@@ -20,8 +20,10 @@ void curves_over_axes(QCustomPlot& plot);
 inline constexpr double WINDOW_LINE_WIDTH = 1.0;
 inline constexpr double FILE_LINE_WIDTH = 1.5;
 
-// Replaces what `plot` shows by `figure`'s curves and legend (axes untouched).
-void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width);
+// Replaces what `plot` shows by `figure`'s curves and legend (axes untouched), for
+// axes on the scales given: on a log scale, points at or below zero are left out.
+void show_curves(QCustomPlot& plot, const PlotFigure& figure, double line_width, bool log_x,
+                 bool log_y);
 // Sets both axes' scales and ranges: the figure's own, or its ranges on the
 // scales asked for.
 void show_axes(QCustomPlot& plot, const PlotFigure& figure, bool log_x, bool log_y);

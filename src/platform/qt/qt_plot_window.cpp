@@ -46,7 +46,7 @@ void PlotWindow::set_figure(const PlotFigure& figure) {
     log_x_ = figure.x.log;
     log_y_ = figure.y.log;
   }
-  show_curves(*plot_, figure_, WINDOW_LINE_WIDTH);
+  show_curves(*plot_, figure_, WINDOW_LINE_WIDTH, log_x_, log_y_);
   if (!user_moved_) show_axes(*plot_, figure_, log_x_, log_y_);
   plot_->replot(QCustomPlot::rpQueuedReplot);
 }
@@ -59,6 +59,8 @@ void PlotWindow::reset_view() {
 
 void PlotWindow::set_log(bool x, bool log) {
   (x ? log_x_ : log_y_) = log;
+  // The points a log scale cannot show go, and come back on a linear one.
+  show_curves(*plot_, figure_, WINDOW_LINE_WIDTH, log_x_, log_y_);
   reset_view();
 }
 

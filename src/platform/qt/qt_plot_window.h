@@ -16,6 +16,9 @@ namespace zv::platform::qt {
 class PlotWindow : public QWidget {
  public:
   explicit PlotWindow(QWidget* parent = nullptr);
+  // The size a plot is readable at: what the window area's Overlap gives each
+  // window, which would otherwise shrink it to the plot's bare minimum.
+  QSize sizeHint() const override { return {500, 330}; }
 
   // Shows `figure`; a view the user zoomed or panned keeps its ranges.
   void set_figure(const PlotFigure& figure);
