@@ -1,8 +1,14 @@
 // The cost of watching a run: one long run of a model in the desktop program (Qt
 // offscreen, the result window and a plot window open and following the run)
-// against the same run through the batch path. Prints both times and their ratio;
-// exit status 1 when the ratio passes the bar.
+// against the same run through the batch path, on a quiet machine and again with
+// another busy process on it. Prints the processor and wall times of both and the
+// ratio of processor times; exit status 1 when a ratio passes the bar.
 // Usage: desktop_run_bench [MODEL.MOD [END [BAR]]]
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -25,6 +31,50 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Processor seconds this process has used so far, in all its threads.
+double processor_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Wall and processor seconds of one piece of work.
+struct Cost {
+  double wall = 1e300, processor = 1e300;
+};
+
+// Runs `work` and returns what it cost.
+template <class Work>
+Cost measured(Work&& work) {
+  const auto t0 = Clock::now();
+  const double p0 = processor_seconds();
+  work();
+  return {std::chrono::duration<double>(Clock::now() - t0).count(), processor_seconds() - p0};
+}
+
+// Another process that keeps one core busy until it is killed (or half an hour passes).
+class BusyNeighbour {
+ public:
+  BusyNeighbour() {
+    pid_ = fork();
+    if (pid_ == 0) {
+      alarm(1800);
+      volatile unsigned long spin = 0;
+      for (;;) spin = spin + 1;
+    }
+  }
+  ~BusyNeighbour() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  BusyNeighbour(const BusyNeighbour&) = delete;
+  BusyNeighbour& operator=(const BusyNeighbour&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
 zv::RunSettings settings(const std::string& model, const std::string& end) {
   zv::RunSettings s;
   s.model = model;
@@ -32,16 +82,15 @@ zv::RunSettings settings(const std::string& model, const std::string& end) {
   return s;
 }
 
-// Seconds of one run of the loaded model in ZV.
-double timed_run(zv::ZVDATA& zv) {
-  const auto t0 = Clock::now();
-  const zv::RunReport r = zv::run_start_command(zv, {});
-  const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-  if (r.err != zv::ERROK) std::fprintf(stderr, "run ended with message %d\n", r.err);
-  return s;
+// The cost of one run of the loaded model in ZV.
+Cost timed_run(zv::ZVDATA& zv) {
+  return measured([&] {
+    const zv::RunReport r = zv::run_start_command(zv, {});
+    if (r.err != zv::ERROK) std::fprintf(stderr, "run ended with message %d\n", r.err);
+  });
 }
 
-double batch_run(const zv::RunSettings& s) {
+Cost batch_run(const zv::RunSettings& s) {
   auto zv = std::make_unique<zv::ZVDATA>();
   std::ostringstream quiet;
   zv::cli::BatchHost host(quiet);
@@ -53,28 +102,50 @@ double batch_run(const zv::RunSettings& s) {
   return timed_run(*zv);
 }
 
-// Seconds of one run of the loaded model in ZV as the Start command makes it, with
+// The cost of one run of the loaded model in ZV as the Start command makes it, with
 // the host it gives a run (whose last redraw of the result window is counted).
-double timed_desktop_run(zv::ZVDATA& zv, zv::platform::Platform& platform) {
-  const auto t0 = Clock::now();
-  {
+Cost timed_desktop_run(zv::ZVDATA& zv, zv::platform::Platform& platform) {
+  const Cost c = measured([&] {
     zv::ui::RunHost host(platform, [] {});
     zv.HOST = &host;
     const zv::RunReport r = zv::run_start_command(zv, {});
     if (r.err != zv::ERROK) std::fprintf(stderr, "run ended with message %d\n", r.err);
-  }
+  });
   zv.HOST = &platform;
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+  return c;
+}
+
+// The lesser of each figure.
+Cost least(const Cost& a, const Cost& b) {
+  return {std::min(a.wall, b.wall), std::min(a.processor, b.processor)};
+}
+
+// The least costs of each side in one round, and both rounds.
+struct Times {
+  Cost desktop, batch;
+};
+struct Rounds {
+  Times quiet, loaded;
+};
+
+// Prints one round's figures; true when its processor-time ratio is within `bar`.
+bool report(const char* shown, const char* machine, const Times& t, double bar) {
+  const double ratio = t.desktop.processor / t.batch.processor;
+  std::printf(
+      "desktop run with %s, %s: processor %.3f s (wall %.3f s), batch run: processor %.3f s "
+      "(wall %.3f s), processor ratio %.3f (bar %.2f)\n",
+      shown, machine, t.desktop.processor, t.desktop.wall, t.batch.processor, t.batch.wall, ratio,
+      bar);
+  std::fflush(stdout);  // each round as it ends: a loaded round can take long
+  return ratio <= bar;
 }
 
 // The desktop program on S's model with the result window and a plot window of
 // every recorded variable open (or one of them, or none), and the batch path, run
 // in turn so that a machine busy with other work slows both alike; the least
-// seconds of `repeats` runs of each.
-struct Times {
-  double desktop = 1e300, batch = 1e300;
-};
-Times runs_in_turn(const zv::RunSettings& s, int repeats, bool result_window, bool plot_window) {
+// seconds of `repeats` runs of each, on a quiet machine and with a busy neighbour.
+Rounds runs_in_turn(const zv::RunSettings& s, int repeats, bool result_window, bool plot_window,
+                    const char* shown, double bar) {
   auto zv = std::make_unique<zv::ZVDATA>();
   zv::platform::qt::QtPlatform platform;
   zv->HOST = &platform;
@@ -93,13 +164,24 @@ Times runs_in_turn(const zv::RunSettings& s, int repeats, bool result_window, bo
   if (plot_window && !frame.plots().open_window({{}, "", false, false, zv::ui::PLOT_WINDOW_POINTS}))
     std::exit(2);
   QApplication::processEvents();
-  Times t;
-  for (int i = 0; i < repeats; ++i) {
-    t.batch = std::min(t.batch, batch_run(s));
-    t.desktop = std::min(t.desktop, timed_desktop_run(*zv, platform));
+  const auto round = [&] {
+    Times t;
+    for (int i = 0; i < repeats; ++i) {
+      t.batch = least(t.batch, batch_run(s));
+      t.desktop = least(t.desktop, timed_desktop_run(*zv, platform));
+    }
+    return t;
+  };
+  Rounds r;
+  r.quiet = round();
+  report(shown, "quiet machine", r.quiet, bar);
+  {
+    const BusyNeighbour neighbour;
+    r.loaded = round();
   }
+  report(shown, "another busy process", r.loaded, bar);
   platform.close_window(platform.frame_window());
-  return t;
+  return r;
 }
 
 }  // namespace
@@ -116,14 +198,14 @@ int main(int argc, char** argv) {
   // ZV_BENCH_WINDOWS=result, =plot or =none opens only that window or none, to see
   // what costs.
   const std::string windows = qEnvironmentVariable("ZV_BENCH_WINDOWS", "both").toStdString();
-  const Times t = runs_in_turn(s, kRepeats, windows == "result" || windows == "both",
-                               windows == "plot" || windows == "both");
-  const double ratio = t.desktop / t.batch;
   const char* shown = windows == "plot"     ? "a plot window"
                       : windows == "result" ? "the result window"
                       : windows == "none"   ? "no window"
                                             : "the result and a plot window";
-  std::printf("desktop run with %s: %.3f s, batch run: %.3f s, ratio %.3f (bar %.2f)\n", shown,
-              t.desktop, t.batch, ratio, bar);
-  return ratio <= bar ? 0 : 1;
+  const Rounds r = runs_in_turn(s, kRepeats, windows == "result" || windows == "both",
+                                windows == "plot" || windows == "both", shown, bar);
+  const auto within = [bar](const Times& t) {
+    return t.desktop.processor <= bar * t.batch.processor;
+  };
+  return within(r.quiet) && within(r.loaded) ? 0 : 1;
 }
