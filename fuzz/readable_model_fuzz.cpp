@@ -57,7 +57,11 @@ struct Session {
 
 // Converts the active model of FIRST to readable text and back; the .MOD texts of
 // both must be the same when the writer noted nothing.
-void round_trip(const Session& first) {
+void round_trip(const Session& loaded) {
+  // The file as Zorvek writes it: a number typed as "-0.00" reads back as 0 and is
+  // then written "0.00", so the exact round trip holds from the written file on.
+  const Session first(model_file_text(*loaded.zv), false);
+  ZV_FUZZ_CHECK(first.active, "a written model loads");
   std::vector<std::string> notes;
   const std::string readable = readable_model_text(*first.zv, notes);
   if (!notes.empty()) return;

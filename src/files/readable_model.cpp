@@ -72,6 +72,7 @@ struct Entry {
 // What a readable text holds, section by section.
 struct Parsed {
   std::optional<Entry> model;
+  bool equations_section = false;  // "equations:" was given, even with no equation
   std::vector<Entry> equations, values, options, records, conditions, value_changes,
       equation_changes, windows;
 };
@@ -212,6 +213,7 @@ class TextReader {
     if (start >= content.size()) return;  // empty or a comment
     if (opened != Section::NONE) {
       section_ = opened;
+      if (opened == Section::EQUATIONS) p_.equations_section = true;
       rest = trim_end(rest.substr(0, rest.find('#')));
       if (!rest.empty()) entry(rest, static_cast<int>(start) + rest_column);
       return;
@@ -549,7 +551,9 @@ void check_limits(const Parsed& p, Faults& f) {
   over(p.conditions, MAXCOND + 1);
   over(p.value_changes, MAXVSTATE + 1);
   over(p.equation_changes, MAXEQSTATE + 1);
-  if (p.equations.empty()) f.add(1, 1, PASEMPTYLINE, LDNOEQUATIONS);
+  // A model without equations is one a .MOD file can hold, but a text without the
+  // section is no model at all.
+  if (!p.equations_section) f.add(1, 1, PASEMPTYLINE, LDNOEQUATIONS);
 }
 
 // The readable text without a UTF-8 byte order mark, as Windows-1252.
