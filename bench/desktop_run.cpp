@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "charts/chart_store.h"
 #include "cli/batch_host.h"
 #include "cli/run_options.h"
 #include "commands/run_commands.h"
@@ -169,6 +170,9 @@ Rounds runs_in_turn(const zv::RunSettings& s, int repeats, bool result_window, b
     for (int i = 0; i < repeats; ++i) {
       t.batch = least(t.batch, batch_run(s));
       t.desktop = least(t.desktop, timed_desktop_run(*zv, platform));
+      // Each run's charts go again, as a user deletes them: a full chart store would
+      // stop the next run with a message box nobody answers.
+      zv::DELLASTCHARTS(zv->CHARTS);
     }
     return t;
   };
