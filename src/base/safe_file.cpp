@@ -1,12 +1,14 @@
 #include "base/safe_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 
 namespace zv {
@@ -47,6 +49,29 @@ int create_temporary(const std::string& path, std::string& temp) {
   return -1;
 }
 
+// Holds back the signals that end a program from the terminal or the system while
+// a temporary is created and listed with its watch, so that none can end the
+// program between the two and leave a temporary no one knows of.
+class HoldSignals {
+ public:
+  explicit HoldSignals(bool ON) {
+    if (!ON) return;
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
+  }
+  ~HoldSignals() {
+    if (held_) ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  HoldSignals(const HoldSignals&) = delete;
+  HoldSignals& operator=(const HoldSignals&) = delete;
+
+ private:
+  sigset_t old_{};
+  bool held_ = false;
+};
+
 // Makes the data of the folder holding PATH durable after a rename (best effort).
 void sync_folder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -64,7 +89,11 @@ SafeFileWriter::~SafeFileWriter() { abandon(); }
 bool SafeFileWriter::open(std::string_view TARGET) {
   abandon();
   failed_ = false;
-  if (TARGET.empty()) return false;
+  error_ = 0;
+  if (TARGET.empty()) {
+    note_failure(ENOENT);
+    return false;
+  }
   target_ = real_target(std::string(TARGET));
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -73,15 +102,22 @@ bool SafeFileWriter::open(std::string_view TARGET) {
     // A device or pipe cannot be replaced by a rename, and holds no copy to lose.
     temp_ = target_;
     file_ = std::fopen(target_.c_str(), "wb");
+    if (!file_) note_failure(errno);
     return file_ != nullptr;
   }
+  const HoldSignals hold(watch_ != nullptr);
   const int fd = create_temporary(target_, temp_);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    note_failure(errno);
+    return false;
+  }
+  if (watch_) watch_->created(temp_);
   if (exists) ::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old permissions
   file_ = ::fdopen(fd, "wb");
   if (!file_) {
+    note_failure(errno);
     ::close(fd);
-    ::unlink(temp_.c_str());
+    remove_temporary();
   }
   return file_ != nullptr;
 }
@@ -92,7 +128,7 @@ bool SafeFileWriter::write(std::string_view BYTES) {
     return false;
   }
   if (!BYTES.empty() && std::fwrite(BYTES.data(), 1, BYTES.size(), file_) != BYTES.size())
-    failed_ = true;
+    note_failure(errno);
   return !failed_;
 }
 
@@ -103,10 +139,11 @@ bool SafeFileWriter::write_line(std::string_view TEXT) {
 
 SafeCommit SafeFileWriter::commit() {
   if (!file_) return SafeCommit::WRITE_FAILED;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) failed_ = true;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) note_failure(errno);
   // Some file systems report a full disk only when the data reach it.
-  if (!failed_ && !in_place_ && ::fsync(::fileno(file_)) != 0) failed_ = true;
+  if (!failed_ && !in_place_ && ::fsync(::fileno(file_)) != 0) note_failure(errno);
   const bool closed = std::fclose(file_) == 0;
+  if (!closed && error_ == 0) error_ = errno;
   file_ = nullptr;
   if (in_place_) {
     if (failed_) return SafeCommit::WRITE_FAILED;
@@ -115,12 +152,16 @@ SafeCommit SafeFileWriter::commit() {
   SafeCommit result = SafeCommit::DONE;
   if (failed_) {
     result = SafeCommit::WRITE_FAILED;
-  } else if (!closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+  } else if (!closed) {
+    result = SafeCommit::CLOSE_FAILED;
+  } else if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (error_ == 0) error_ = errno;
     result = SafeCommit::CLOSE_FAILED;
   }
   if (result != SafeCommit::DONE) {
-    ::unlink(temp_.c_str());
+    remove_temporary();
   } else {
+    if (watch_) watch_->gone(temp_);
     sync_folder(target_);
   }
   return result;
@@ -130,7 +171,33 @@ void SafeFileWriter::abandon() {
   if (!file_) return;
   std::fclose(file_);
   file_ = nullptr;
-  if (!in_place_) ::unlink(temp_.c_str());
+  remove_temporary();
+}
+
+int SafeFileWriter::probe(std::string_view TARGET, TemporaryWatch* WATCH) {
+  if (TARGET.empty()) return ENOENT;
+  const std::string target = real_target(std::string(TARGET));
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Opening a pipe would wait for its reader, and a device is written in place.
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return ::access(target.c_str(), W_OK) == 0 ? 0 : errno;
+  }
+  SafeFileWriter w(WATCH);
+  if (!w.open(target)) return w.error_number() != 0 ? w.error_number() : EACCES;
+  w.abandon();
+  return 0;
+}
+
+void SafeFileWriter::note_failure(int ERR) {
+  if (!failed_ || error_ == 0) error_ = ERR;
+  failed_ = true;
+}
+
+void SafeFileWriter::remove_temporary() {
+  if (in_place_ || temp_.empty()) return;
+  ::unlink(temp_.c_str());
+  if (watch_) watch_->gone(temp_);
 }
 
 }  // namespace zv

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -162,6 +165,111 @@ TEST_F(SafeFileTest, TheReplacementKeepsThePermissionsOfTheOldFile) {
   ASSERT_EQ(w.commit(), SafeCommit::DONE);
   EXPECT_EQ(fs::status(target).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A watch that keeps the temporaries it was told of, and checks that each one is
+// on the disk while it is listed.
+class RecordingWatch : public TemporaryWatch {
+ public:
+  void created(const std::string& p) override {
+    EXPECT_TRUE(fs::exists(p)) << "listed before it was created: " << p;
+    listed.push_back(p);
+    ever.push_back(p);
+  }
+  void gone(const std::string& p) override {
+    EXPECT_FALSE(fs::exists(p)) << "taken off the list while still there: " << p;
+    std::erase(listed, p);
+  }
+  std::vector<std::string> listed, ever;
+};
+
+// However a write ends, its temporary is listed with the watch exactly while it
+// exists, so that a program ended by a signal finds every one.
+TEST_F(SafeFileTest, TheWatchKnowsTheTemporaryExactlyWhileItExists) {
+  struct Case {
+    const char* name;
+    std::function<void(SafeFileWriter&)> end;
+  };
+  const Case cases[] = {
+      {"commit", [](SafeFileWriter& w) { EXPECT_EQ(w.commit(), SafeCommit::DONE); }},
+      {"abandon", [](SafeFileWriter& w) { w.abandon(); }},
+      {"failed write",
+       [](SafeFileWriter& w) {
+         FileSizeLimit limit(8);
+         w.write("more than eight bytes");
+         EXPECT_EQ(w.commit(), SafeCommit::WRITE_FAILED);
+       }},
+      {"destroyed", [](SafeFileWriter&) {}},
+  };
+  for (const Case& c : cases) {
+    RecordingWatch watch;
+    {
+      SafeFileWriter w(&watch);
+      ASSERT_TRUE(w.open(path("out.csv"))) << c.name;
+      ASSERT_EQ(watch.listed, std::vector<std::string>{w.temporary_path()}) << c.name;
+      w.write("x");
+      c.end(w);
+    }
+    EXPECT_TRUE(watch.listed.empty()) << c.name;
+    EXPECT_EQ(watch.ever.size(), 1u) << c.name;
+  }
+  // A device is written in place: no temporary to list.
+  RecordingWatch watch;
+  SafeFileWriter w(&watch);
+  ASSERT_TRUE(w.open("/dev/null"));
+  EXPECT_TRUE(watch.ever.empty());
+}
+
+// The first failure's reason stays with the writer for the message.
+TEST_F(SafeFileTest, AFailureKeepsTheSystemsReason) {
+  SafeFileWriter missing;
+  EXPECT_FALSE(missing.open(path("no/such/folder/f.csv")));
+  EXPECT_EQ(missing.error_number(), ENOENT);
+
+  SafeFileWriter full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  full.write("x");
+  EXPECT_EQ(full.commit(), SafeCommit::WRITE_FAILED);
+  EXPECT_EQ(full.error_number(), ENOSPC);
+
+  SafeFileWriter big;
+  ASSERT_TRUE(big.open(path("big.csv")));
+  {
+    FileSizeLimit limit(4);
+    big.write("longer than four");
+    EXPECT_EQ(big.commit(), SafeCommit::WRITE_FAILED);
+  }
+  EXPECT_EQ(big.error_number(), EFBIG);
+}
+
+// A probe tells whether a write could start, and leaves nothing behind: no file, no
+// temporary, a pipe not opened (which would wait for a reader).
+TEST_F(SafeFileTest, AProbeAnswersWithoutLeavingAnything) {
+  put(path("old.csv"), "old");
+  fs::create_directories(dir_ / "folder");
+  ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+  struct Case {
+    std::string target;
+    int reason;
+  };
+  const Case cases[] = {
+      {path("new.csv"), 0},
+      {path("old.csv"), 0},
+      {"/dev/null", 0},
+      {path("pipe"), 0},
+      {path("folder"), EISDIR},
+      {path("missing/new.csv"), ENOENT},
+      {path("old.csv/new.csv"), ENOTDIR},
+      {"", ENOENT},
+  };
+  RecordingWatch watch;
+  for (const Case& c : cases)
+    EXPECT_EQ(SafeFileWriter::probe(c.target, &watch), c.reason) << c.target;
+  EXPECT_EQ(get(path("old.csv")), "old");
+  EXPECT_TRUE(watch.listed.empty());
+  std::vector<std::string> names = listing();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "old.csv", "pipe"}));
 }
 
 TEST_F(SafeFileTest, CommitWithoutOpenReportsAFailure) {
