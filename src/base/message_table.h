@@ -48,6 +48,7 @@
   MSG(CHANOTCLOSED, 83, "Fehler beim Schlie\xdf" "en der Tabellendatei", "cannot close chart file") \
   MSG(CHAOPENERROR, 84, "Fehler beim \xd6" "ffnen der Tabellendatei", "cannot open chart file") \
   MSG(CHAHEADERFILE, 85, "Fehler beim \xd6" "ffnen der TSP-Header Datei", "cannot open TSP header file") \
+  MSG(CHASTOREFULL, 86, "Tabellenspeicher voll, Aufzeichnung beendet: Tabellen speichern und l\xf6schen oder seltener protokollieren", "chart store full, recording stopped: save and delete charts or record less often") \
   /* Compiled expressions */ \
   MSG(CSTCOMSTACKOFLOW, 91, "[internal] Command Stack Overflow", "[internal] Command Stack Overflow") \
   MSG(CSTINVCONST, 92, "[internal] Invalid Command Stack Constant Value", "[internal] Invalid Command Stack Constant Value") \

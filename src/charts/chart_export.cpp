@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/numbers.h"
+#include "base/safe_file.h"
 
 namespace zv {
 namespace {
@@ -181,28 +182,21 @@ class BlockOut {
   bool failed_ = false;
 };
 
-// An export file written unbuffered by the C library: the blocks go straight out.
+// An export file written through a temporary beside it, which takes the file's
+// name only once the whole export is in it: a failure or an interruption never
+// leaves a truncated file in the place of the old one.
 class FileSink final : public ChartSink {
  public:
-  ~FileSink() override {
-    if (f_) std::fclose(f_);
-  }
-  // Creates (or replaces) the file NAME; false when it cannot be created.
-  bool open(std::string_view NAME) {
-    f_ = std::fopen(std::string(NAME).c_str(), "wb");
-    if (f_) std::setvbuf(f_, nullptr, _IONBF, 0);
-    return f_ != nullptr;
-  }
-  bool write(const char* P, std::size_t N) override { return std::fwrite(P, 1, N, f_) == N; }
-  // Closes the file; false when closing failed.
-  bool close() {
-    const bool closed = std::fclose(f_) == 0;
-    f_ = nullptr;
-    return closed;
-  }
+  explicit FileSink(TemporaryWatch* WATCH) : file_(WATCH) {}
+  // Starts the file NAME; false when it cannot be created.
+  bool open(std::string_view NAME) { return file_.open(NAME); }
+  bool write(const char* P, std::size_t N) override { return file_.write({P, N}); }
+  // Completes the file; the old one is replaced only on DONE.
+  SafeCommit commit() { return file_.commit(); }
+  int error_number() const { return file_.error_number(); }
 
  private:
-  std::FILE* f_ = nullptr;
+  SafeFileWriter file_;
 };
 
 // ---- Pieces of the formats ----------------------------------------------------
@@ -446,30 +440,56 @@ constexpr bool table_is_sound() {
 }
 static_assert(table_is_sound());
 
+// How one file of an export is written: who watches its temporary, where a
+// failure is told, and the codes of its failures.
+struct FileJob {
+  TemporaryWatch* watch;
+  ExportTrouble* trouble;
+  MSGCODE fail_write;  // a write failed
+  MSGCODE fail_close;  // closing or renaming failed
+};
+
+// CODE for a failure of the file NAME, told to the trouble report (if any) with the
+// system's error number.
+MSGCODE failed(const FileJob& JOB, MSGCODE CODE, std::string_view NAME, int REASON) {
+  if (JOB.trouble) *JOB.trouble = ExportTrouble{std::string(NAME), REASON};
+  return CODE;
+}
+
 // Writes with WRITE into the file NAME; with REMEMBER every exported chart
 // remembers NAME once the file is open. ERROK, CHAOPENERROR when the file cannot
-// be created, else FAILWRITE when writing failed or FAILCLOSE when closing did.
+// be created, else the job's code for a failed write or close.
 MSGCODE write_file(ChartWriter WRITE, const ChartExportOptions& OPT, std::string_view NAME,
-                   const TPARRAY& CTAB, std::int16_t HOWMUCH, bool REMEMBER, MSGCODE FAILWRITE,
-                   MSGCODE FAILCLOSE) {
-  FileSink f;
-  if (!f.open(NAME)) return CHAOPENERROR;
+                   const TPARRAY& CTAB, std::int16_t HOWMUCH, bool REMEMBER, const FileJob& JOB) {
+  FileSink f(JOB.watch);
+  if (!f.open(NAME)) return failed(JOB, CHAOPENERROR, NAME, f.error_number());
   if (REMEMBER) Selection(CTAB, HOWMUCH).remember(NAME);
-  if (WRITE(OPT, f, CTAB, HOWMUCH) != ERROK) return FAILWRITE;
-  return f.close() ? ERROK : FAILCLOSE;
+  if (WRITE(OPT, f, CTAB, HOWMUCH) != ERROK)
+    return failed(JOB, JOB.fail_write, NAME, f.error_number());  // the temporary goes with f
+  switch (f.commit()) {
+    case SafeCommit::DONE:
+      return ERROK;
+    case SafeCommit::WRITE_FAILED:
+      return failed(JOB, JOB.fail_write, NAME, f.error_number());
+    case SafeCommit::CLOSE_FAILED:
+      break;
+  }
+  return failed(JOB, JOB.fail_close, NAME, f.error_number());
 }
 
 // A FILE_NAME format: the header to the name without extension + ".H", then the
 // data to the name without extension, which the charts remember once the header
 // file was created.
 MSGCODE export_file_pair(const ExportFormat& F, const ChartExportOptions& OPT,
-                         std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
+                         std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH,
+                         TemporaryWatch* WATCH, ExportTrouble* TROUBLE) {
   const std::string base(tsp_base_name(FNAME));
-  const MSGCODE code =
-      write_file(F.header, OPT, base + ".H", CTAB, HOWMUCH, false, CHAHEADERFILE, CHAHEADERFILE);
+  const MSGCODE code = write_file(F.header, OPT, base + ".H", CTAB, HOWMUCH, false,
+                                  {WATCH, TROUBLE, CHAHEADERFILE, CHAHEADERFILE});
   if (code == ERROK || code == CHAHEADERFILE) Selection(CTAB, HOWMUCH).remember(base);
   if (code != ERROK) return code;
-  return write_file(F.write, OPT, base, CTAB, HOWMUCH, true, CHANOSPACE, CHANOTCLOSED);
+  return write_file(F.write, OPT, base, CTAB, HOWMUCH, true,
+                    {WATCH, TROUBLE, CHANOSPACE, CHANOTCLOSED});
 }
 
 // The exporter of the save dialog's choice MODE: GERROR set on failure only.
@@ -534,9 +554,18 @@ const ExportFormat* export_format_of(CHIOMODETYPE MODE) {
 }
 
 MSGCODE export_charts_to_file(const ExportFormat& F, const ChartExportOptions& OPT,
-                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH) {
-  if (F.needs == ExportNeeds::FILE_NAME) return export_file_pair(F, OPT, FNAME, CTAB, HOWMUCH);
-  return write_file(F.write, OPT, FNAME, CTAB, HOWMUCH, true, CHANOSPACE, CHANOTCLOSED);
+                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH,
+                              TemporaryWatch* WATCH, ExportTrouble* TROUBLE) {
+  if (F.needs == ExportNeeds::FILE_NAME)
+    return export_file_pair(F, OPT, FNAME, CTAB, HOWMUCH, WATCH, TROUBLE);
+  return write_file(F.write, OPT, FNAME, CTAB, HOWMUCH, true,
+                    {WATCH, TROUBLE, CHANOSPACE, CHANOTCLOSED});
+}
+
+std::vector<std::string> export_file_names(const ExportFormat& F, std::string_view FNAME) {
+  if (F.needs != ExportNeeds::FILE_NAME) return {std::string(FNAME)};
+  const std::string base(tsp_base_name(FNAME));
+  return {base + ".H", base};
 }
 
 void CHARTTOFILEEXCEL(const ChartExportOptions& OPT, MSGCODE& GERROR, std::string_view FNAME,

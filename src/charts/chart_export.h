@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <iosfwd>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/message_codes.h"
 #include "base/model_types.h"
 #include "charts/chart_store.h"
 
 namespace zv {
+
+class TemporaryWatch;
 
 // The export and copy options of the chart dialogs.
 struct ChartExportOptions {
@@ -101,11 +105,24 @@ const ExportFormat* export_format_named(std::string_view NAME);
 // The format the save dialog's choice MODE stands for, or null (for CHUNDEF).
 const ExportFormat* export_format_of(CHIOMODETYPE MODE);
 
+// Which file of an export failed, and why, for a message that names both.
+struct ExportTrouble {
+  std::string file;  // the file that could not be created or written
+  int reason = 0;    // the system's error number; 0 when it gave none
+};
+
 // Writes the selection in format F into the file FNAME (a FILE_NAME format: its
-// data and header files), which every exported chart remembers. ERROK, or the
-// failure: CHAOPENERROR, CHANOSPACE, CHANOTCLOSED, CHAHEADERFILE.
+// data and header files), which every exported chart remembers. Each file goes
+// to a temporary beside it that replaces it only when complete; WATCH (if any) is
+// told of each temporary while it exists. ERROK, or the failure: CHAOPENERROR,
+// CHANOSPACE, CHANOTCLOSED, CHAHEADERFILE, with the file and the system's reason
+// in TROUBLE (if any).
 MSGCODE export_charts_to_file(const ExportFormat& F, const ChartExportOptions& OPT,
-                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH);
+                              std::string_view FNAME, const TPARRAY& CTAB, std::int16_t HOWMUCH,
+                              TemporaryWatch* WATCH = nullptr, ExportTrouble* TROUBLE = nullptr);
+
+// The files an export in format F to FNAME writes, in the order it writes them.
+std::vector<std::string> export_file_names(const ExportFormat& F, std::string_view FNAME);
 
 // The name TSP writes its data to: FNAME without the extension of its last path
 // component ("RUN1.DAT" -> "RUN1"); the header goes to this name + ".H".

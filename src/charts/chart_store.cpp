@@ -10,13 +10,22 @@ std::size_t free_bytes(const ChartStore& CS) {
   return CS.used < CS.budget ? CS.budget - CS.used : 0;
 }
 
-// A new block from the heap when the block reserve is still free, else nil.
-BLOCKPTRTYPE make_block(ChartStore& CS) {
-  if (free_bytes(CS) < CHARTBLOCKRESERVE) return nullptr;
+// True when N more blocks can be taken one after another, each leaving the block
+// reserve free before it is taken.
+bool blocks_fit(const ChartStore& CS, int N) {
+  return N <= 0 ||
+         free_bytes(CS) >= CHARTBLOCKRESERVE + static_cast<std::size_t>(N - 1) * sizeof(BLOCKTYPE);
+}
+
+// A new block from the heap, counted in the budget; nil when the heap refuses it.
+BLOCKPTRTYPE take_block(ChartStore& CS) {
   BLOCKPTRTYPE b = CS.heap().make<BLOCKTYPE>();
   if (b) CS.used += sizeof(BLOCKTYPE);
   return b;
 }
+
+// A new block from the heap when the block reserve is still free, else nil.
+BLOCKPTRTYPE make_block(ChartStore& CS) { return blocks_fit(CS, 1) ? take_block(CS) : nullptr; }
 
 // Releases a chain of blocks; a read cursor standing in it is lifted.
 void release_blocks(ChartStore& CS, BLOCKPTRTYPE first) {
@@ -78,10 +87,8 @@ void unselect(ChartStore& CS, const TABTYPE* C) {
   CS.GHOWMUCH = static_cast<std::int16_t>(k);
 }
 
-// Appends a fresh block to a time series; false when none can be had.
-bool extend_times(ChartStore& CS, RunTimes& R) {
-  BLOCKPTRTYPE b = make_block(CS);
-  if (!b) return false;
+// Links the fresh block B at the end of a time series.
+void link_times_block(RunTimes& R, BLOCKPTRTYPE b) {
   if (R.last) {
     b->BNUM = static_cast<std::int16_t>(R.last->BNUM + 1);
     R.last->NEXT = b;
@@ -89,7 +96,41 @@ bool extend_times(ChartStore& CS, RunTimes& R) {
     R.first = b;
   }
   R.last = b;
+}
+
+// Appends a fresh block to a time series; false when none can be had.
+bool extend_times(ChartStore& CS, RunTimes& R) {
+  BLOCKPTRTYPE b = make_block(CS);
+  if (!b) return false;
+  link_times_block(R, b);
   return true;
+}
+
+// Links the fresh block B at the end of T's chain.
+void link_chart_block(TABTYPE& T, BLOCKPTRTYPE b) {
+  if (T.last_block) {
+    b->BNUM = static_cast<std::int16_t>(T.last_block->BNUM + 1);
+    T.last_block->NEXT = b;
+  } else {
+    T.PDATA = b;
+  }
+  T.last_block = b;
+  b->HOME = &T;
+}
+
+// True when the next value of T opens a block.
+bool opens_block(const TABTYPE& T) { return !T.PDATA || chart_length(T) % kSlots == 0; }
+
+// Stores V as the next value of T, whose block for it is there; FIRST when T held
+// no value before.
+void store_value(TABTYPE& T, double V, bool FIRST) {
+  if (FIRST) {
+    T.ENDIND = T.STARTIND;
+    T.PDATA->TAB[0] = V;
+    return;
+  }
+  T.last_block->TAB[(T.ENDIND - T.STARTIND + 1) % kSlots] = V;
+  ++T.ENDIND;
 }
 
 // The block holding value I of a chain, or nil.
@@ -130,33 +171,55 @@ void INSERTTPTR(ChartStore& CS, TABPTRTYPE T) {
 
 BLOCKPTRTYPE APPENDBLOCK(ChartStore& CS, TABPTRTYPE T) {
   BLOCKPTRTYPE b = make_block(CS);
-  if (!b) return nullptr;
-  if (T->last_block) {
-    b->BNUM = static_cast<std::int16_t>(T->last_block->BNUM + 1);
-    T->last_block->NEXT = b;
-  } else {
-    T->PDATA = b;
-  }
-  T->last_block = b;
-  b->HOME = T;
+  if (b) link_chart_block(*T, b);
   return b;
 }
 
 bool append_chart_value(ChartStore& CS, TABTYPE& T, double V) {
-  if (!T.PDATA) {
-    if (!APPENDBLOCK(CS, &T)) return false;
-    T.ENDIND = T.STARTIND;
-    T.PDATA->TAB[0] = V;
-    return true;
-  }
-  const std::int32_t slot = (T.ENDIND - T.STARTIND + 1) % kSlots;
-  if (slot == 0 && !APPENDBLOCK(CS, &T)) return false;
-  T.last_block->TAB[slot] = V;
-  ++T.ENDIND;
+  const bool first = !T.PDATA;
+  if (opens_block(T) && !APPENDBLOCK(CS, &T)) return false;
+  store_value(T, V, first);
   return true;
 }
 
 bool chart_room(const ChartStore& CS, int N) { return CS.GCHARTS + N <= MAXCHARTS; }
+
+MSGCODE append_chart_row(ChartStore& CS, TABTYPE* const* CHARTS, const double* VALUES, int N,
+                         double T) {
+  if (N <= 0) return ERROK;
+  if (N > MAXCHARTS + 1) return ERRIDX;
+  RunTimes* R = CS.recording_times;
+  const bool times_open = R && R->count % kSlots == 0;
+  int need = times_open ? 1 : 0;
+  for (int k = 0; k < N; ++k) need += opens_block(*CHARTS[k]) ? 1 : 0;
+  if (!blocks_fit(CS, need)) return CHASTOREFULL;
+  // Every block first, so that a refusal leaves the row out entirely.
+  std::array<BLOCKPTRTYPE, MAXCHARTS + 2> fresh{};
+  for (int i = 0; i < need; ++i) {
+    fresh[i] = take_block(CS);
+    if (fresh[i]) continue;
+    for (int j = 0; j < i; ++j) {
+      CS.heap().release(fresh[j]);
+      CS.used -= sizeof(BLOCKTYPE);
+    }
+    return ERRNOMEM;
+  }
+  int next = 0;
+  for (int k = 0; k < N; ++k) {
+    TABTYPE& t = *CHARTS[k];
+    const bool first = !t.PDATA;
+    if (opens_block(t)) link_chart_block(t, fresh[next++]);
+    store_value(t, VALUES[k], first);
+  }
+  if (R) {
+    if (times_open) link_times_block(*R, fresh[next++]);
+    R->last->TAB[R->count % kSlots] = T;
+    ++R->count;
+  }
+  return ERROK;
+}
+
+bool chart_store_full(const ChartStore& CS) { return !blocks_fit(CS, MAXDGL + 2); }
 
 bool begin_run_times(ChartStore& CS) {
   end_run_times(CS);

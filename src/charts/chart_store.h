@@ -112,6 +112,16 @@ BLOCKPTRTYPE APPENDBLOCK(ChartStore& CS, TABPTRTYPE T);
 bool append_chart_value(ChartStore& CS, TABTYPE& T, double V);
 // True when N more charts fit into the store.
 bool chart_room(const ChartStore& CS, int N);
+// Appends one row of a run: VALUES[k] to chart *CHARTS[k] for k < N, and the time
+// T to the run's time series (with N = 0 nothing). All or nothing, so that every
+// chart of a run and its times keep the same length: CHASTOREFULL when the budget
+// has no room for the blocks the row opens, ERRNOMEM when the heap refuses one;
+// nothing is appended then.
+MSGCODE append_chart_row(ChartStore& CS, TABTYPE* const* CHARTS, const double* VALUES, int N,
+                         double T);
+// True when the budget has no room left for a row of the largest run (a block for
+// each of MAXDGL + 1 charts and one for its times): a run may stop recording here.
+bool chart_store_full(const ChartStore& CS);
 
 // ---- Simulation times ------------------------------------------------------
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -14,7 +17,9 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/safe_file.h"
 #include "charts/chart_test_util.h"
+#include "common/file_size_limit.h"
 
 namespace zv {
 namespace {
@@ -369,6 +374,97 @@ TEST_F(ChartExportTest, FullDiskIsReported) {
   err = ERROK;
   CHARTTOFILEEXCEL(opt, err, "/dev/full", selection({big}), 1);
   EXPECT_EQ(err, CHANOSPACE);
+}
+
+// A watch that counts the temporaries it is told of and keeps those listed now.
+class CountingWatch : public TemporaryWatch {
+ public:
+  void created(const std::string& p) override { listed.push_back(p), ++created_count; }
+  void gone(const std::string& p) override { std::erase(listed, p); }
+  std::vector<std::string> listed;
+  int created_count = 0;
+};
+
+// The files of a folder, by name.
+std::vector<std::string> folder_names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A disk that fills during an export (a file size limit) leaves the old file of
+// every format as it was (TSP: its data file; the header before it is whole) and
+// no temporary beside it; the failure names the file and the system's reason.
+// Before, the old file was replaced by a truncated one.
+TEST_F(ChartExportTest, AFullDiskKeepsTheOldFileOfEveryFormat) {
+  TABPTRTYPE big = add_chart(cs, "BIG", counting(20000));
+  const TPARRAY one = selection({big});
+  for (const ExportFormat& f : export_formats()) {
+    const std::string name(f.name);
+    const std::string file = dir.file("old." + name);
+    const std::vector<std::string> files = export_file_names(f, file);
+    for (const std::string& each : files) std::ofstream(each, std::ios::binary) << "old " << name;
+    CountingWatch watch;
+    ExportTrouble trouble;
+    MSGCODE code;
+    {
+      testing_support::FileSizeLimit limit(4096);
+      code = export_charts_to_file(f, opt, file, one, 1, &watch, &trouble);
+    }
+    // TSP's header is small and whole; its data file is the one that fails.
+    EXPECT_EQ(code, CHANOSPACE) << name;
+    EXPECT_EQ(read_bytes(files.back()), "old " + name) << name;
+    EXPECT_EQ(trouble.file, files.back()) << name;
+    EXPECT_EQ(trouble.reason, EFBIG) << name;
+    EXPECT_GE(watch.created_count, 1) << name;
+    EXPECT_TRUE(watch.listed.empty()) << name;
+  }
+  std::vector<std::string> want;
+  for (const ExportFormat& f : export_formats())
+    for (const std::string& each : export_file_names(f, dir.file("old." + std::string(f.name))))
+      want.push_back(std::filesystem::path(each).filename());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(folder_names(dir.file("")), want) << "a temporary was left behind";
+}
+
+// What a failed export tells beside its code: the file and the system's reason.
+TEST_F(ChartExportTest, AFailureNamesTheFileAndTheReason) {
+  const std::string plain = dir.file("plain");
+  std::ofstream(plain) << "x";
+  std::filesystem::create_symlink("/dev/full", dir.file("full.H"));
+  struct Case {
+    const char* format;
+    std::string file;
+    MSGCODE code;
+    std::string failed;
+    int reason;
+  };
+  const Case cases[] = {
+      {"csv", dir.file("no/such/folder.csv"), CHAOPENERROR, dir.file("no/such/folder.csv"), ENOENT},
+      {"excel", plain + "/sub.xls", CHAOPENERROR, plain + "/sub.xls", ENOTDIR},
+      {"ascii", dir.file(""), CHAOPENERROR, dir.file(""), EISDIR},
+      {"mdf", "/dev/full", CHANOSPACE, "/dev/full", ENOSPC},
+      {"tsp", dir.file("full.dat"), CHAHEADERFILE, dir.file("full.H"), ENOSPC},
+      {"tsp", dir.file("no/such.dat"), CHAOPENERROR, dir.file("no/such.H"), ENOENT},
+  };
+  for (const Case& c : cases) {
+    ExportTrouble trouble;
+    EXPECT_EQ(export_charts_to_file(*export_format_named(c.format), opt, c.file, sel, 2, nullptr,
+                                    &trouble),
+              c.code)
+        << c.format << " " << c.file;
+    EXPECT_EQ(trouble.file, c.failed) << c.format;
+    EXPECT_EQ(trouble.reason, c.reason) << c.format << " " << c.file;
+  }
+}
+
+TEST(ExportFileNames, OneFileOrTheTspPair) {
+  EXPECT_EQ(export_file_names(*export_format_named("csv"), "out/run.csv"),
+            std::vector<std::string>{"out/run.csv"});
+  EXPECT_EQ(export_file_names(*export_format_named("tsp"), "out/run.dat"),
+            (std::vector<std::string>{"out/run.H", "out/run"}));
 }
 
 TEST_F(ChartExportTest, TspFullDiskInHeaderOrData) {

@@ -332,6 +332,71 @@ TEST_F(ChartStoreTest, TimeBlockThatCannotBeHadIsReported) {
   EXPECT_EQ(t, 0.5);
 }
 
+// A run's rows go in whole or not at all: two charts and the run's times, each at
+// the end of a full block, so that the next row needs three new blocks.
+TEST_F(ChartStoreTest, ARowGoesInWholeOrNotAtAll) {
+  struct Case {
+    const char* name;
+    std::size_t room_in_blocks;  // beyond the reserve the first block must leave
+    std::int64_t failing_allocation;
+    MSGCODE code;
+  };
+  const Case cases[] = {
+      {"room for all three", 2, 0, ERROK},        {"room for two of three", 1, 0, CHASTOREFULL},
+      {"room for none", 0, 0, CHASTOREFULL},      {"heap refuses the second", 2, 2, ERRNOMEM},
+      {"heap refuses the third", 2, 3, ERRNOMEM},
+  };
+  for (const Case& c : cases) {
+    Heap h;
+    ChartStore s{h};
+    ASSERT_TRUE(begin_run_times(s));
+    TABPTRTYPE row[2] = {add_chart(s, "x", counting(301)), add_chart(s, "y", counting(301))};
+    for (int i = 0; i < 301; ++i) ASSERT_TRUE(append_run_time(s, i));
+    s.budget = s.used + CHARTBLOCKRESERVE + c.room_in_blocks * sizeof(BLOCKTYPE);
+    if (c.room_in_blocks == 0) s.budget -= 1;
+    const std::int64_t live = h.live();
+    const std::size_t used = s.used;
+    h.fail_nth(c.failing_allocation);
+    const double values[2] = {1.5, 2.5};
+    EXPECT_EQ(append_chart_row(s, row, values, 2, 301.0), c.code) << c.name;
+    const std::int32_t want = c.code == ERROK ? 302 : 301;
+    EXPECT_EQ(chart_length(*row[0]), want) << c.name;
+    EXPECT_EQ(chart_length(*row[1]), want) << c.name;
+    EXPECT_EQ(BlockCursor::times(*row[0]).left(), want) << c.name;
+    if (c.code == ERROK) {
+      double t = 0;
+      EXPECT_TRUE(chart_time(*row[1], 301, t));
+      EXPECT_EQ(t, 301.0);
+      EXPECT_EQ(row[1]->last_block->TAB[0], 2.5);
+      EXPECT_EQ(h.live(), live + 3) << c.name;
+    } else {
+      EXPECT_EQ(h.live(), live) << c.name << ": blocks taken for the refused row were kept";
+      EXPECT_EQ(s.used, used) << c.name;
+    }
+    if (c.code == CHASTOREFULL) {
+      EXPECT_TRUE(chart_store_full(s)) << c.name;
+    }
+    end_run_times(s);
+  }
+}
+
+// A row within the blocks the charts already have needs no room, and a run
+// without charts records nothing.
+TEST_F(ChartStoreTest, ARowInsideItsBlocksNeedsNoRoom) {
+  ASSERT_TRUE(begin_run_times(cs));
+  TABPTRTYPE row[1] = {add_chart(cs, "x", {1.0})};
+  ASSERT_TRUE(append_run_time(cs, 0.0));
+  EXPECT_FALSE(chart_store_full(cs));
+  cs.budget = cs.used;  // nothing more may be taken
+  EXPECT_TRUE(chart_store_full(cs));
+  const double v[1] = {7.0};
+  EXPECT_EQ(append_chart_row(cs, row, v, 1, 0.5), ERROK);
+  EXPECT_EQ(chart_length(*row[0]), 2);
+  EXPECT_EQ(append_chart_row(cs, row, v, 0, 1.0), ERROK);
+  EXPECT_EQ(BlockCursor::times(*row[0]).left(), 2);
+  end_run_times(cs);
+}
+
 TEST(ChartStoreSession, SessionReleasesItsChartsAtTheEnd) {
   // LeakSanitizer reports anything the session forgets to release.
   ZVDATA zv;
