@@ -200,8 +200,12 @@ void print_run_stats(const RunStats& st, std::ostream& err) {
       << "evaluations: " << st.evaluations << "\n"
       << "min_step: " << shortest_text(st.min_step) << "\n"
       << "max_step: " << shortest_text(st.max_step) << "\n"
-      << "min_step_hits: " << st.min_step_hits << "\n"
-      << "seconds: " << shortest_text(st.seconds) << "\n";
+      << "min_step_hits: " << st.min_step_hits << "\n";
+  if (method_at(st.method).stiff)
+    err << "jacobian_evaluations: " << st.jacobian_evaluations << "\n"
+        << "newton_iterations: " << st.newton_iterations << "\n";
+  if (st.stiff_switch) err << "stiff_from: " << shortest_text(st.stiff_from) << "\n";
+  err << "seconds: " << shortest_text(st.seconds) << "\n";
 }
 
 }  // namespace zv::cli

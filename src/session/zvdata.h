@@ -34,6 +34,11 @@ struct RunStats {
   std::uint64_t min_step_stretch = 0, min_step_longest = 0;
   double min_step_stretch_from = 0.0, min_step_longest_from = 0.0, min_step_first = 0.0;
   std::uint8_t method = 0;  // the line of the method table the run used
+  // The stiff method (bdf, and auto once it changed to it): its Jacobians and Newton
+  // iterations, and the time auto changed to it (stiff_switch).
+  std::uint64_t jacobian_evaluations = 0, newton_iterations = 0;
+  bool stiff_switch = false;
+  double stiff_from = 0.0;
 };
 
 struct ZVDATA {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "simulation/bdf_method.h"
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/methods.h"
@@ -49,6 +50,7 @@ class MethodRunImpl : public MethodRun {
     s.min_step = O.MINSTEP;
     s.max_step = O.MAXSTEP;
     s.first = zv.SDESCR.STEP.DIG;
+    rhs_.recoverable = stiff_ = me.stiff;
     stepper_ = me.make(s);
     dense_ = stepper_ && stepper_->has_dense();
     // Difference equations advance on the grid: their steps must end there.
@@ -74,6 +76,7 @@ class MethodRunImpl : public MethodRun {
     rhs_.set_base(ALTVEC);
     const StepOutcome out = stepper_->advance(TIME, y, limit_of(TIME, O));
     zv_.GSTATS.rejected += static_cast<std::uint64_t>(out.rejected);
+    if (stiff_) note_stiff_figures();
     if (out.code != 0) {
       if (zv_.MATHERR == ERROK) zv_.MATHERR = static_cast<MSGCODE>(-out.code);
       expect_valid_ = false;
@@ -203,9 +206,20 @@ class MethodRunImpl : public MethodRun {
     return first;
   }
 
+  // The stiff method's own figures into the run's.
+  void note_stiff_figures() {
+    const StiffFigures f = stiff_figures(*stepper_);
+    RunStats& st = zv_.GSTATS;
+    st.jacobian_evaluations = f.jacobian_evaluations;
+    st.newton_iterations = f.newton_iterations;
+    st.stiff_switch = f.switched;
+    st.stiff_from = f.switched_at;
+  }
+
   ZVDATA& zv_;
   RunPlan& plan_;
   ModelRhs rhs_;
+  bool stiff_ = false;
   std::unique_ptr<Stepper> stepper_;
   int n_ = 0;
   bool dense_ = false, cut_grid_ = true, locate_ = false;
@@ -228,7 +242,11 @@ int ModelRhs::operator()(long double T, const double* Y, double* DY) {
   std::copy(Y, Y + ndgl + 1, v);
   stage(T, plan_.trial, DY);
   ++zv_.GSTATS.evaluations;
-  return zv_.MATHERR != ERROK ? -static_cast<int>(zv_.MATHERR) : 0;
+  if (zv_.MATHERR == ERROK) return 0;
+  const int code = static_cast<int>(zv_.MATHERR);
+  if (!recoverable) return -code;
+  zv_.MATHERR = ERROK;
+  return code;
 }
 
 std::unique_ptr<MethodRun> make_method_run(ZVDATA& zv, RunPlan& PLAN, std::uint8_t METHOD,

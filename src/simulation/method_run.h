@@ -44,6 +44,9 @@ class ModelRhs : public StepperRhs {
   ModelRhs(ZVDATA& zv, RunPlan& plan) : zv_(zv), plan_(plan) {}
   // The vector whose entries beyond the states the stages read.
   void set_base(const double* base) { base_ = base; }
+  // A math error of a stage is returned as a positive code and cleared, so that the
+  // stepper retries a smaller step (the stiff methods), instead of ending the run.
+  bool recoverable = false;
   int operator()(long double T, const double* Y, double* DY) override;
 
  private:

@@ -1,5 +1,6 @@
 #include "simulation/methods.h"
 
+#include "simulation/bdf_method.h"
 #include "simulation/explicit_rk.h"
 
 namespace zv {
@@ -19,6 +20,8 @@ constexpr Method kMethods[] = {
     {"euler", "E&uler (fixed step)", 1, false, false, make_euler},
     {"rk4", "&RK4 (fixed step)", 4, false, false, make_rk4},
     {"dopri5", "&Dormand-Prince 5(4)", 5, true, false, make_dopri5},
+    {"bdf", "&BDF (stiff, CVODE)", 5, true, true, make_bdf},
+    {"auto", "&Automatic (Dormand-Prince, BDF when stiff)", 5, true, true, make_auto},
 };
 
 }  // namespace
