@@ -3,6 +3,7 @@
 // commands that draw with Qt. Run by itself, it does all that zorvek does.
 #include <QApplication>
 #include <QIcon>
+#include <QtGlobal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,10 +35,19 @@ int run_desktop(int argc, char** argv, const zv::cli::Invocation& inv) {
   return zv::ui::run_desktop_program(*zv, platform, options);
 }
 
+// Qt's own notes about its set-up ("XDG_RUNTIME_DIR not set", fonts, platform
+// plugins) are no concern of a batch command's user: only a critical or fatal one,
+// which stops the drawing, reaches standard error.
+void batch_qt_messages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::cerr << "zorvek: Qt: " << text.toStdString() << std::endl;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const zv::cli::Invocation inv = zv::cli::read_invocation(argc, argv);
   if (inv.kind == zv::cli::InvocationKind::DESKTOP) return run_desktop(argc, argv, inv);
+  qInstallMessageHandler(batch_qt_messages);
   return zv::cli::run_cli(inv.batch, std::cout, std::cerr);
 }

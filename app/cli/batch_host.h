@@ -18,6 +18,16 @@ std::string terminal_text(std::string_view line);
 // Composes the message line of CODE and prints it on ERR.
 void print_message(std::ostream& err, ZVDATA& zv, MSGCODE code, std::string_view addinfo,
                    ERRLEVELTYPE level);
+// Prints the message line of CODE followed by the name of FILE (as the system
+// spells it, not recoded) and the system's reason REASON (an error number; none
+// when 0): "Charts Error 84 : cannot open chart file out.csv (No such file or
+// directory)".
+void print_file_message(std::ostream& err, ZVDATA& zv, MSGCODE code, std::string_view file,
+                        int reason, ERRLEVELTYPE level);
+
+// After a run that ended with an error: when the chart store is full, that it
+// stopped the recording and what to do about it in batch (WHO: "zorvek run").
+void advise_on_full_store(const ZVDATA& zv, std::string_view who, std::ostream& err);
 
 class BatchHost : public Host {
  public:

@@ -2,11 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <new>
 #include <string_view>
+#include <system_error>
+
+#include "cli/temporary_files.h"
 
 namespace zv::cli {
 
-Subcommand add_sweep_command(CLI::App& program);  // sweep_command.cpp
+Subcommand add_sweep_command(CLI::App& program, TemporaryWatch& temporaries);  // sweep_command.cpp
 Subcommand add_convert_command(CLI::App& program);  // convert_command.cpp
 
 namespace {
@@ -20,14 +24,20 @@ bool is_help(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 // The program's command with every subcommand declared on it.
 struct Program {
   CLI::App app{"Zorvek: build and simulate continuous dynamic models.", "zorvek"};
+  // The temporaries of the files the command is writing, for the signal handler.
+  TemporaryRegistry temporaries;
   std::vector<Subcommand> subcommands;
 
   Program() {
     app.set_version_flag("-V,--version", "zorvek " ZV_VERSION);
     app.get_formatter()->column_width(32);
-    subcommands = {add_run_command(app),  add_check_command(app),   add_report_command(app),
-                   add_plot_command(app), add_formula_command(app), add_eval_command(app),
-                   add_sweep_command(app),
+    subcommands = {add_run_command(app, temporaries),
+                   add_check_command(app),
+                   add_report_command(app, temporaries),
+                   add_plot_command(app, temporaries),
+                   add_formula_command(app),
+                   add_eval_command(app),
+                   add_sweep_command(app, temporaries),
                    add_convert_command(app)};
     app.footer(
         "Without a command, zorvek starts the desktop workbench (--no-splash: without\n"
@@ -61,7 +71,33 @@ int usage_error(const Args& args, const Program& p, const std::string& what, std
   return 2;
 }
 
+// Runs the subcommand SC with the temporaries' signal handler in place.
+int run_subcommand(const Subcommand& sc, Program& p, std::ostream& out, std::ostream& err) {
+  const SignalCleanup cleanup(p.temporaries);
+  return run_guarded(
+      "zorvek " + sc.command->get_name(), [&] { return sc.run(out, err); }, p.temporaries, err);
+}
+
 }  // namespace
+
+int run_guarded(std::string_view who, const std::function<int()>& work,
+                TemporaryRegistry& temporaries, std::ostream& err) {
+  // The writers' temporaries went with the stack the exception left; any that a
+  // writer off that stack still holds goes here.
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    temporaries.remove_all();
+    err << who << ": not enough memory; stopped, no output file was changed\n";
+  } catch (const std::system_error& e) {
+    temporaries.remove_all();
+    err << who << ": the system refused: " << e.what() << "; stopped, no output file was changed\n";
+  } catch (const std::exception& e) {
+    temporaries.remove_all();
+    err << who << ": stopped by a failure: " << e.what() << "; no output file was changed\n";
+  }
+  return 1;
+}
 
 int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
   Program p;
@@ -90,7 +126,7 @@ int run_cli(const Args& args, std::ostream& out, std::ostream& err) {
     return usage_error(args, p, e.what(), err);
   }
   for (const Subcommand& sc : p.subcommands)
-    if (sc.command->parsed()) return sc.run(out, err);
+    if (sc.command->parsed()) return run_subcommand(sc, p, out, err);
   err << p.app.help();
   return 2;
 }

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/safe_file.h"
 #include "base/text_encoding.h"
 #include "charts/chart_export.h"
 #include "charts/chart_store.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
+#include "cli/output_files.h"
 #include "cli/run_options.h"
 #include "commands/batch_session.h"
 #include "commands/run_commands.h"
@@ -55,17 +57,39 @@ std::vector<std::string> run_format_names() {
   return names;
 }
 
-// Writes the charts as the options ask; returns the export's code.
-MSGCODE write_charts(ZVDATA& zv, const RunCommandOptions& o, std::ostream& out) {
+// The files `run` writes: none for standard output, else those of the format.
+std::vector<std::string> run_files(const RunCommandOptions& o) {
+  if (!o.out || *o.out == kStandardOutput) return {};
+  return export_file_names(run_format(o.format), *o.out);
+}
+
+// Writes the charts as the options ask; returns the export's code, with the file
+// and the reason of a failure in TROUBLE.
+MSGCODE write_charts(ZVDATA& zv, const RunCommandOptions& o, TemporaryWatch& watch,
+                     std::ostream& out, ExportTrouble& trouble) {
   TPARRAY sel{};
   const std::int16_t n = all_charts(zv.CHARTS, sel);
   const ExportFormat& f = run_format(o.format);
   ChartExportOptions opt = zv.CHARTOPT;
   opt.GCOMMA = o.decimal_comma;
   opt.GVAR = o.names;
-  if (o.out) return export_charts_to_file(f, opt, *o.out, sel, n);
+  if (!run_files(o).empty()) return export_charts_to_file(f, opt, *o.out, sel, n, &watch, &trouble);
   StreamSink sink(out);
   return f.write(opt, sink, sel, n);
+}
+
+// Checks --out against the format and the model before anything is loaded; 0, or
+// the exit status (2) with the message on err.
+int check_run_output(const RunCommandOptions& o, std::ostream& err) {
+  const std::vector<std::string> files = run_files(o);
+  if (run_format(o.format).needs == ExportNeeds::FILE_NAME && files.empty()) {
+    err << "zorvek run: the " << o.format << " format writes two files and needs --out FILE\n";
+    return 2;
+  }
+  if (!o.out) return 0;
+  // TSP writes beside the name typed, so it is the files written that must not be the model.
+  return check_output_names("zorvek run", "--out", files.empty() ? std::vector{*o.out} : files,
+                            o.run.model, err);
 }
 
 // The one-line summary of `check`.
@@ -105,19 +129,28 @@ void print_values(const ZVDATA& zv, std::ostream& out) {
 }
 
 // Loads, runs and writes the charts as `run` does; the exit status.
-int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) {
-  if (run_format(o.format).needs == ExportNeeds::FILE_NAME && !o.out) {
-    err << "zorvek run: the " << o.format << " format writes two files and needs --out\n";
-    return 2;
-  }
+int run_model(const RunCommandOptions& o, TemporaryWatch& watch, std::ostream& out,
+              std::ostream& err) {
+  if (const int status = check_run_output(o, err); status != 0) return status;
   BatchSession session(err);
   ZVDATA& zv = session.zv;
   if (const int status = prepare_batch_run(zv, o.run, err); status != 0) return status;
+  // A file that cannot be written is found now, not after a long run.
+  std::string unwritable;
+  if (const int why = probe_outputs(run_files(o), &watch, unwritable); why != 0) {
+    print_file_message(err, zv, CHAOPENERROR, unwritable, why, SEVERE);
+    return 1;
+  }
 
   const int status = run_prepared_model(zv, o.run, err);
-  const MSGCODE code = write_charts(zv, o, out);
+  if (status != 0) advise_on_full_store(zv, "zorvek run", err);
+  ExportTrouble trouble;
+  const MSGCODE code = write_charts(zv, o, watch, out, trouble);
   if (code != ERROK) {
-    print_message(err, zv, code, "", SEVERE);
+    if (trouble.file.empty())
+      print_message(err, zv, code, "", SEVERE);
+    else
+      print_file_message(err, zv, code, trouble.file, trouble.reason, SEVERE);
     return 1;
   }
   return status;
@@ -125,13 +158,15 @@ int run_model(const RunCommandOptions& o, std::ostream& out, std::ostream& err) 
 
 }  // namespace
 
-Subcommand add_run_command(CLI::App& program) {
+Subcommand add_run_command(CLI::App& program, TemporaryWatch& temporaries) {
   auto o = std::make_shared<RunCommandOptions>();
   CLI::App* cmd =
       program.add_subcommand("run", "run a model and write its charts (csv on standard output)");
   add_run_options(*cmd, o->run);
   cmd->add_option_function<std::string>(
-         "--out", [o](const std::string& v) { o->out = v; }, "write the charts to FILE")
+         "--out", [o](const std::string& v) { o->out = v; },
+         "write the charts to FILE ('-': standard output); it is\n"
+         "replaced only once they are all in it")
       ->type_name("FILE");
   std::string formats;
   for (const ExportFormat& f : export_formats())
@@ -142,7 +177,9 @@ Subcommand add_run_command(CLI::App& program) {
   cmd->add_flag("--decimal-comma", o->decimal_comma, "decimal comma in the export formats");
   cmd->add_flag_callback(
       "--no-names", [o] { o->names = false; }, "no variable names in the export formats");
-  return {cmd, [o](std::ostream& out, std::ostream& err) { return run_model(*o, out, err); }};
+  return {cmd, [o, &temporaries](std::ostream& out, std::ostream& err) {
+            return run_model(*o, temporaries, out, err);
+          }};
 }
 
 Subcommand add_check_command(CLI::App& program) {
@@ -169,25 +206,56 @@ Subcommand add_check_command(CLI::App& program) {
           }};
 }
 
-Subcommand add_report_command(CLI::App& program) {
+// Writes the report of the loaded model into FILE ("-": standard output) through a
+// temporary that WATCH knows of; the exit status, with the message on err.
+int write_report(ZVDATA& zv, const std::string& file, TemporaryWatch& watch, std::ostream& out,
+                 std::ostream& err) {
+  const std::string text = model_report_text(zv);
+  if (file == kStandardOutput) {
+    out << text;
+    return 0;
+  }
+  SafeFileWriter writer(&watch);
+  if (!writer.open(file)) {
+    print_file_message(err, zv, ERRMODSAVE, file, writer.error_number(), SEVERE);
+    return 1;
+  }
+  writer.write(text);
+  if (writer.commit() != SafeCommit::DONE) {
+    print_file_message(err, zv, ERRMODSPACE, file, writer.error_number(), SEVERE);
+    return 1;
+  }
+  return 0;
+}
+
+Subcommand add_report_command(CLI::App& program, TemporaryWatch& temporaries) {
   struct ReportOptions {
-    RunSettings run;  // the model only: report takes no run options
+    RunSettings run;  // the model and the language: report takes no run options
     std::string report;
   };
   auto o = std::make_shared<ReportOptions>();
   CLI::App* cmd = program.add_subcommand("report", "write the model report");
   o->run.command = "report";
   cmd->add_option("MODEL", o->run.model, "the model file")->required()->type_name("MODEL.MOD");
-  cmd->add_option("OUT", o->report, "the report file")->required()->type_name("OUT.DOC");
-  return {cmd, [o](std::ostream&, std::ostream& err) {
+  cmd->add_option("OUT", o->report, "the report file ('-': standard output)")
+      ->required()
+      ->type_name("OUT.DOC");
+  cmd->add_option_function<std::string>(
+         "--lang", [o](const std::string& v) { o->run.language = v == "de" ? GERMAN : ENGLISH; },
+         "language of the messages (default en)")
+      ->check(CLI::IsMember({"en", "de"}).description(""))
+      ->type_name("en|de");
+  cmd->footer(
+      "The report itself is German text in Windows-1252 with CR LF line ends,\n"
+      "as the model report has always been, whatever --lang says.");
+  return {cmd, [o, &temporaries](std::ostream& out, std::ostream& err) {
+            if (const int status =
+                    check_output_names("zorvek report", "OUT", {o->report}, o->run.model, err);
+                status != 0)
+              return status;
             BatchSession s(err);
             if (!load_batch_model(s.zv, o->run, err)) return 1;
-            WRITEMODEL(s.zv, o->report);
-            if (s.zv.GERROR != ERROK) {
-              print_message(err, s.zv, s.zv.GERROR, "", SEVERE);
-              return 1;
-            }
-            return 0;
+            return write_report(s.zv, o->report, temporaries, out, err);
           }};
 }
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "cli/batch_host.h"
 #include "cli/commands.h"
 #include "cli/option_checks.h"
+#include "cli/output_files.h"
 #include "cli/run_options.h"
 #include "commands/batch_run.h"
 #include "commands/run_options.h"
@@ -34,8 +36,8 @@ struct SweepCommandOptions {
   std::vector<std::string> vary;    // NAME=FROM:TO:COUNT, in the order typed
   std::vector<std::string> sample;  // NAME=DIST, in the order typed
   std::int64_t samples = 1;
-  unsigned jobs = 0;  // 0: one per core
-  std::string out;
+  unsigned jobs = 0;               // 0: one per core
+  std::optional<std::string> out;  // "-" or not given: standard output
   bool summary = false;
 };
 
@@ -116,13 +118,16 @@ std::string summary_table(const SweepPlan& plan, const SweepSummary& s) {
   return text;
 }
 
-// Where the table goes: standard output, or FILE replaced only by a complete table.
+// Where the table goes: standard output, or FILE replaced only by a complete table,
+// written through a temporary that WATCH knows of.
 class TableSink {
  public:
-  TableSink(const std::string& file, std::ostream& out) : out_(out), to_file_(!file.empty()) {
-    if (to_file_) opened_ = writer_.open(file);
+  TableSink(const std::optional<std::string>& file, std::ostream& out, TemporaryWatch& watch)
+      : out_(out), to_file_(file && *file != kStandardOutput), writer_(&watch) {
+    if (to_file_) opened_ = writer_.open(*file);
   }
   bool opened() const { return !to_file_ || opened_; }
+  int error_number() const { return writer_.error_number(); }
   void write(const std::string& text) {
     if (to_file_)
       writer_.write(text);
@@ -203,7 +208,10 @@ int request_of(const SweepCommandOptions& o, SweepRequest& req, std::ostream& er
   return 0;
 }
 
-int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostream& err) {
+int run_sweep_command(const SweepCommandOptions& o, TemporaryWatch& watch, std::ostream& out,
+                      std::ostream& err) {
+  if (o.out && check_output_names("zorvek sweep", "--out", {*o.out}, o.run.model, err) != 0)
+    return 2;
   SweepRequest req;
   if (const int status = request_of(o, req, err); status != 0) return status;
   bool read = false, too_long = false;
@@ -225,10 +233,10 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
     err << p.message;
     return p.status;
   }
-  TableSink sink(o.out, out);
+  TableSink sink(o.out, out, watch);
   if (!sink.opened()) {
     ZVDATA zv;
-    print_message(err, zv, CHAOPENERROR, "", SEVERE);
+    print_file_message(err, zv, CHAOPENERROR, *o.out, sink.error_number(), SEVERE);
     return 1;
   }
   const bool show = &err == &std::cerr && ::isatty(STDERR_FILENO);
@@ -272,7 +280,10 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
   if (o.summary) sink.write(summary_table(p.plan, summary));
   if (!sink.finish()) {
     ZVDATA zv;
-    print_message(err, zv, CHANOSPACE, "", SEVERE);
+    if (o.out && *o.out != kStandardOutput)
+      print_file_message(err, zv, CHANOSPACE, *o.out, sink.error_number(), SEVERE);
+    else
+      print_message(err, zv, CHANOSPACE, "", SEVERE);
     return 1;
   }
   if (p.plan.loop_cut)
@@ -292,7 +303,7 @@ int run_sweep_command(const SweepCommandOptions& o, std::ostream& out, std::ostr
 
 }  // namespace
 
-Subcommand add_sweep_command(CLI::App& program) {
+Subcommand add_sweep_command(CLI::App& program, TemporaryWatch& temporaries) {
   auto o = std::make_shared<SweepCommandOptions>();
   CLI::App* cmd = program.add_subcommand(
       "sweep", "run a model many times in parallel (parameter sweep, Monte Carlo)");
@@ -315,7 +326,11 @@ Subcommand add_sweep_command(CLI::App& program) {
   cmd->add_option("--jobs", o->jobs, "worker threads (default: one per core)")
       ->check(whole_number(kJobsRule))
       ->type_name("J");
-  cmd->add_option("--out", o->out, "write the table to FILE")->type_name("FILE");
+  cmd->add_option_function<std::string>(
+         "--out", [o](const std::string& v) { o->out = v; },
+         "write the table to FILE ('-': standard output); it is\n"
+         "replaced only once the table is whole")
+      ->type_name("FILE");
   cmd->add_flag("--summary", o->summary,
                 "per recorded time the mean, 5, 50 and 95 per cent points\n"
                 "of every recorded variable over the runs");
@@ -327,8 +342,9 @@ Subcommand add_sweep_command(CLI::App& program) {
       "study of an uncertain parameter use --sample, which draws it once per run.\n"
       "With --stats, standard error gets the figures of all runs: counts and seconds\n"
       "summed, the smallest and the largest step over the runs.");
-  return {cmd,
-          [o](std::ostream& out, std::ostream& err) { return run_sweep_command(*o, out, err); }};
+  return {cmd, [o, &temporaries](std::ostream& out, std::ostream& err) {
+            return run_sweep_command(*o, temporaries, out, err);
+          }};
 }
 
 }  // namespace zv::cli

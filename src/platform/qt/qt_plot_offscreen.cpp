@@ -48,4 +48,30 @@ bool render_band_plot_offscreen(const BandFigure& figure, int width, int height,
   });
 }
 
+std::string plot_offscreen_bytes(const PlotFigure& figure, int width, int height,
+                                 ImageFormat format) {
+  QByteArray bytes;
+  with_application([&] {
+    QCustomPlot plot;
+    plot.resize(width, height);
+    show_figure(plot, figure);
+    bytes = plot_bytes(plot, width, height, format);
+    return true;
+  });
+  return bytes.toStdString();
+}
+
+std::string band_plot_offscreen_bytes(const BandFigure& figure, int width, int height,
+                                      ImageFormat format) {
+  QByteArray bytes;
+  with_application([&] {
+    QCustomPlot plot;
+    plot.resize(width, height);
+    show_band_figure(plot, figure);
+    bytes = plot_bytes(plot, width, height, format);
+    return true;
+  });
+  return bytes.toStdString();
+}
+
 }  // namespace zv::platform::qt

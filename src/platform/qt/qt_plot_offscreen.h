@@ -19,4 +19,12 @@ bool render_plot_offscreen(const PlotFigure& figure, int width, int height, cons
 bool render_band_plot_offscreen(const BandFigure& figure, int width, int height,
                                 const std::string& path, ImageFormat format, std::string& error);
 
+// The bytes of the image file render_plot_offscreen would write, for a caller that
+// writes them itself; empty when the plot could not be drawn.
+std::string plot_offscreen_bytes(const PlotFigure& figure, int width, int height,
+                                 ImageFormat format);
+// The same for a band figure.
+std::string band_plot_offscreen_bytes(const BandFigure& figure, int width, int height,
+                                      ImageFormat format);
+
 }  // namespace zv::platform::qt
