@@ -147,15 +147,12 @@ MSGCODE record_row(ZVDATA& zv, const RunCharts& rc, long double time, const SVEC
     held.release(zv);
     SETRESULTS(zv, v);
   }
-  for (int k = 0; k < rc.count; ++k) {
-    if (!append_chart_value(cs, *rc.chart[k], v[rc.var[k]])) {
-      return zv.GERROR = ERRNOMEM;
-    }
-  }
-  if (rc.count > 0 && !append_run_time(cs, static_cast<double>(time))) {
-    return zv.GERROR = ERRNOMEM;
-  }
-  return ERROK;
+  // The whole row or none of it: every chart of the run keeps its time.
+  double row[MAXDGL + 1];
+  for (int k = 0; k < rc.count; ++k) row[k] = v[rc.var[k]];
+  const MSGCODE code = append_chart_row(cs, rc.chart, row, rc.count, static_cast<double>(time));
+  if (code != ERROK) zv.GERROR = code;
+  return code;
 }
 
 // The last grid point the step R reached: the one it was cut to, or for a step that
@@ -310,7 +307,7 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
                      held) != ERROK) {
         held.release(zv);
         end_run_times(cs);
-        return ERRNOMEM;
+        return zv.GERROR;
       }
     }
   }
