@@ -308,7 +308,9 @@ TEST(Methods, TheTableNamesEachMethodOnceWithEnglandFirst) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(find_method(all[i].name), static_cast<int>(i));
     EXPECT_EQ(&method_at(static_cast<std::uint8_t>(i)), &all[i]);
-    if (i > 0) EXPECT_NE(all[i].make, nullptr) << all[i].name;
+    if (i > 0) {
+      EXPECT_NE(all[i].make, nullptr) << all[i].name;
+    }
     EXPECT_NE(method_names().find(all[i].name), std::string::npos);
   }
   EXPECT_EQ(find_method("Dopri5"), -1);
