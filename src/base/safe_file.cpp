@@ -35,8 +35,22 @@ std::string real_target(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
   char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
+  if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  // A link whose end is not there yet: the save creates that end, and fails with
+  // the end's reason, rather than putting a plain file in the link's place.
+  std::string link = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const ssize_t n = ::readlink(link.c_str(), resolved, sizeof resolved - 1);
+    if (n < 0) return link;
+    std::string next(resolved, static_cast<std::size_t>(n));
+    if (next.front() != '/') {
+      const std::size_t slash = link.rfind('/');
+      if (slash != std::string::npos) next = link.substr(0, slash + 1) + next;
+    }
+    link = next;
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return link;
+  }
+  return link;
 }
 
 // Creates a fresh temporary beside PATH; -1 when the folder refuses it.

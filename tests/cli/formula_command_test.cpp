@@ -47,8 +47,8 @@ TEST(FormulaCommand, CompileErrorGivesCodeAndMessage) {
       {"a+X.", "error 52\n", "Lexical-Scan Error 52 : invalid variable name\n"},
       {"1E-5", "error 129\n", "Error 129 : invalid value [1E]\n"},
       {too_long, "error 91 at 234\n",
-       "Command Stack Error 91 : [internal] Command Stack Overflow  at position 234 within the "
-       "expression\n"},
+       "Command Stack Error 91 : [internal] Command Stack Overflow - the formula is too long: at "
+       "most 79 elements (numbers, names, operators)  at position 234 within the expression\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = run({"formula", c.formula});
