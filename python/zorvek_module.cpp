@@ -6,6 +6,7 @@
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include "model/stack_reader.h"
 #include "session/display_strings.h"
 #include "session/random_values.h"
+#include "simulation/methods.h"
 
 namespace py = pybind11;
 
@@ -84,6 +86,17 @@ RunSettings settings_of(const py::dict& d) {
   for (const ClassicRule& c : kClassicRules)
     if (d.contains(c.keyword)) s.*c.setting = d[c.keyword].cast<bool>();
   s.max_runs = static_cast<int>(whole_of(d["max_runs"], kMaxRunsRule));
+  if (!py::isinstance<py::str>(d["method"]))
+    throw py::type_error("method: " + shown(d["method"]) + " is not a text");
+  s.method = d["method"].cast<std::string>();
+  if (find_method(s.method) < 0)
+    throw py::value_error("method: unknown method '" + s.method +
+                          "'; the methods are: " + method_names());
+  if (!py::isinstance<py::float_>(d["abs_tol"]) && !py::isinstance<py::int_>(d["abs_tol"]))
+    throw py::type_error("abs_tol: " + shown(d["abs_tol"]) + " is not a number");
+  s.abs_tol = d["abs_tol"].cast<double>();
+  if (!(s.abs_tol > 0.0) || !std::isfinite(s.abs_tol))
+    throw py::value_error("abs_tol: must be a positive number");
   return s;
 }
 

@@ -41,6 +41,10 @@ class KeywordChecks(unittest.TestCase):
             (dict(range_check="no"), TypeError, "range_check: 'no' is not True or False"),
             (dict(relative_error=1), TypeError, "relative_error: 1 is not True or False"),
             (dict(sample={"r": 0.5}), TypeError, "sample: r: 0.5 is not a random value text"),
+            (dict(method="radau"), ValueError, "method: unknown method 'radau'; the methods are"),
+            (dict(method=4), TypeError, "method: 4 is not a text"),
+            (dict(abs_tol=0), ValueError, "abs_tol: must be a positive number"),
+            (dict(abs_tol="1e-6"), TypeError, "abs_tol: '1e-6' is not a number"),
         ]
         for kwargs, error, text in cases:
             with self.subTest(**{k: repr(v) for k, v in kwargs.items()}):
@@ -175,3 +179,25 @@ class CleanEnds(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Methods(unittest.TestCase):
+    def test_the_stiff_method_runs_robertsons_kinetics_as_the_command_line_does(self):
+        path = os.path.join(EXAMPLES, "robertson.MOD")
+        table = zorvek.Model(path).run(method="bdf", error_limit=1e-8, abs_tol=1e-14)
+        cli = subprocess.run([os.environ["ZV_BINARY"], "run", path, "--method", "bdf",
+                              "--error-limit", "1e-8", "--abs-tol", "1e-14"],
+                             capture_output=True, text=True, check=True)
+        last = [float(x) for x in cli.stdout.strip().splitlines()[-1].split(",")]
+        self.assertEqual(table.index[-1], last[0])
+        np.testing.assert_allclose(table.iloc[-1].to_numpy(), last[1:], rtol=1e-12)
+        self.assertGreaterEqual(table["y2"].min(), -1e-12)
+        # The published state at t = 40.
+        at40 = zorvek.Model(path).run(method="bdf", end=40, record=40, max_step=40,
+                                      error_limit=1e-8, abs_tol=1e-14).iloc[-1]
+        np.testing.assert_allclose(at40.to_numpy(), [0.7158270687, 9.185534764e-6, 0.2841637457],
+                                   rtol=1e-4)
+
+    def test_a_sweep_takes_the_method(self):
+        t = zorvek.sweep(LOGISTIC, end=5, method="dopri5", error_limit=1e-10, abs_tol=1e-10)
+        self.assertGreater(len(t), 1)

@@ -38,6 +38,8 @@ _SWITCHES = {
     "classic_difference": False,
     "max_runs": 1000,
     "language": "en",
+    "method": "england",
+    "abs_tol": 1e-6,
 }
 
 
