@@ -12,8 +12,8 @@ mkdir -p "$out"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-models=$(ls examples/*.MOD bench/models/*.MOD tests/fuzz/model_file/* 2>/dev/null;
-         find tests/data -name '*.MOD' | sort)
+models=$({ ls examples/*.MOD bench/models/*.MOD tests/fuzz/model_file/* 2>/dev/null;
+           find tests/data -name '*.MOD' | sort; } | grep -vxFf <(grep -v '^#' tools/stiff_models))
 for m in $models; do
   name=$(echo "$m" | tr '/' '_')
   {

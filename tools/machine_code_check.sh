@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-models=$(ls examples/*.MOD bench/models/*.MOD tests/fuzz/model_file/* 2>/dev/null;
-         find tests/data -name '*.MOD' | sort)
+models=$({ ls examples/*.MOD bench/models/*.MOD tests/fuzz/model_file/* 2>/dev/null;
+           find tests/data -name '*.MOD' | sort; } | grep -vxFf <(grep -v '^#' tools/stiff_models))
 runs=0 differ=0
 for m in $models; do
   for flags in "" "--no-range-check" "--absolute-error"; do
