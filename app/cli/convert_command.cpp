@@ -9,6 +9,7 @@
 #include "base/text_encoding.h"
 #include "cli/batch_host.h"
 #include "cli/commands.h"
+#include "cli/run_options.h"
 #include "commands/batch_session.h"
 #include "files/model_file.h"
 #include "files/readable_model.h"
@@ -79,11 +80,7 @@ Subcommand add_convert_command(CLI::App& program) {
   cmd->add_option("OUT", o->out, "the file to write: .zvm the readable form, else a .MOD file")
       ->required()
       ->type_name("OUT");
-  cmd->add_option_function<std::string>(
-         "--lang", [o](const std::string& v) { o->run.language = v == "de" ? GERMAN : ENGLISH; },
-         "language of the messages (default en)")
-      ->check(CLI::IsMember({"en", "de"}).description(""))
-      ->type_name("en|de");
+  add_language_option(*cmd, o->run.language);
   cmd->footer(
       "A .MOD file converted to .zvm and back is the same file, byte for byte, when\n"
       "Zorvek wrote it; a readable model converted to .MOD and back is the same model.\n"

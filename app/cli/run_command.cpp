@@ -240,11 +240,7 @@ Subcommand add_report_command(CLI::App& program, TemporaryWatch& temporaries) {
   cmd->add_option("OUT", o->report, "the report file ('-': standard output)")
       ->required()
       ->type_name("OUT.DOC");
-  cmd->add_option_function<std::string>(
-         "--lang", [o](const std::string& v) { o->run.language = v == "de" ? GERMAN : ENGLISH; },
-         "language of the messages (default en)")
-      ->check(CLI::IsMember({"en", "de"}).description(""))
-      ->type_name("en|de");
+  add_language_option(*cmd, o->run.language);
   cmd->footer(
       "The report itself is German text in Windows-1252 with CR LF line ends,\n"
       "as the model report has always been, whatever --lang says.");

@@ -109,12 +109,7 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
       ->check(whole_number(kSeedRule))
       ->type_name("N")
       ->group(kRunGroup);
-  cmd.add_option_function<std::string>(
-         "--lang", [&s](const std::string& v) { read_language(v, s.language); },
-         "language of the messages (default en)")
-      ->check(language_word())
-      ->type_name("en|de")
-      ->group(kRunGroup);
+  add_language_option(cmd, s.language)->group(kRunGroup);
   cmd.add_flag_callback(
          "--no-range-check", [&s] { s.range_check = false; }, "no range check of the values")
       ->group(kRunGroup);
@@ -145,6 +140,15 @@ void add_switches(CLI::App& cmd, RunSettings& s) {
 }
 
 }  // namespace
+
+CLI::Option* add_language_option(CLI::App& cmd, LANGUAGETYPE& language) {
+  return cmd
+      .add_option_function<std::string>(
+          "--lang", [&language](const std::string& v) { read_language(v, language); },
+          "language of the messages (default en)")
+      ->check(language_word())
+      ->type_name("en|de");
+}
 
 void add_run_options(CLI::App& cmd, RunSettings& s) {
   s.command = cmd.get_name();
@@ -187,8 +191,7 @@ int run_prepared_model(ZVDATA& zv, const RunSettings& s, std::ostream& err) {
     err << "zorvek " << s.command << ": stopped after " << r.runs
         << " runs; the parameter loop or a repeat statement would go on (raise --max-runs)\n";
   }
-  if (const std::string w = min_step_warning(zv.GSTATS); !w.empty())
-    err << w << "\n";
+  if (const std::string w = min_step_warning(zv.GSTATS); !w.empty()) err << w << "\n";
   if (s.stats) print_run_stats(zv.GSTATS, err);
   return (r.err != ERROK || r.limit_reached) ? 1 : 0;
 }

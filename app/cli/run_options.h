@@ -11,9 +11,13 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+}  // namespace CLI
 
 namespace zv::cli {
+
+// Declares --lang en|de on CMD, read into LANGUAGE (which must outlive CMD's parse).
+CLI::Option* add_language_option(CLI::App& cmd, LANGUAGETYPE& language);
 
 // Declares MODEL.MOD and the run options on CMD, to be read into S.
 void add_run_options(CLI::App& cmd, RunSettings& s);
