@@ -303,9 +303,13 @@ TEST(SweepCommand, ShortOfMemoryTheSweepRefusesOrEndsCleanly) {
     if (to_file) args.insert(args.end(), {"--out", file});
     const Result jobs = run_limited(args, limit);
     EXPECT_EQ(jobs.status, 1) << jobs.err;
-    EXPECT_NE(jobs.err.find("zorvek sweep: cannot start 1024 worker threads ("), std::string::npos)
-        << jobs.err;
-    EXPECT_NE(jobs.err.find("give fewer --jobs"), std::string::npos) << jobs.err;
+    // The threads that did start may run short of memory before the next one fails
+    // to start: either ends the sweep with its reason.
+    const bool threads =
+        jobs.err.find("zorvek sweep: cannot start 1024 worker threads (") != std::string::npos &&
+        jobs.err.find("give fewer --jobs") != std::string::npos;
+    const bool memory = jobs.err.find("zorvek sweep: not enough memory") != std::string::npos;
+    EXPECT_TRUE(threads || memory) << jobs.err;
     EXPECT_TRUE(jobs.out.empty()) << jobs.out.substr(0, 200);
   }
   EXPECT_TRUE(fs::is_empty(dir));  // no table, no temporary left behind
