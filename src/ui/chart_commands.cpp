@@ -1,6 +1,7 @@
 // The Chart menu (save, delete, info) and the two Edit commands that put charts
 // on the clipboard.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,13 +17,19 @@
 namespace zv::ui {
 namespace {
 
-// Writes the selection in the chosen format; GERROR tells how it went.
+// Writes the selection in the chosen format; a failure is shown with the file and
+// the system's reason, and GERROR is left as it was.
 void export_charts(ZVDATA& zv, const std::string& path) {
   const ExportFormat* format = export_format_of(zv.CHARTOPT.CHARTIOMODE);
   if (!format) return;
   const ChartStore& cs = zv.CHARTS;
-  const MSGCODE code = export_charts_to_file(*format, zv.CHARTOPT, path, cs.GTPARRAY, cs.GHOWMUCH);
-  if (code != ERROK) zv.GERROR = code;
+  ExportTrouble trouble;
+  const MSGCODE code = export_charts_to_file(*format, zv.CHARTOPT, path, cs.GTPARRAY, cs.GHOWMUCH,
+                                             nullptr, &trouble);
+  if (code == ERROK) return;
+  std::string where = " " + (trouble.file.empty() ? path : trouble.file);
+  if (trouble.reason != 0) where += std::string(" (") + std::strerror(trouble.reason) + ")";
+  DOMESSAGE(zv, code, where, SEVERE);
 }
 
 // The clipboard text of `count` charts from GTPARRAY; GERROR 104 when it cannot be had.

@@ -190,6 +190,10 @@ TEST_F(ChartCommandTest, ExportFailureIsShownAndCleared) {
   frame.CCHSAVE();
   ASSERT_EQ(boxes(), 2u);
   EXPECT_EQ(hp.message_boxes().back().icon, platform::MessageIcon::STOP);
+  // The box names the file and the system's reason.
+  EXPECT_THAT(hp.message_boxes().back().text,
+              HasSubstr("Error 84 : cannot open chart file " + (dir_ / "x.xls").string() +
+                        " (No such file or directory)"));
   EXPECT_EQ(zv.GERROR, ERROK);
   EXPECT_EQ(hp.cursor(), platform::CursorShape::ARROW);
 }
