@@ -48,30 +48,34 @@ bool render_band_plot_offscreen(const BandFigure& figure, int width, int height,
   });
 }
 
-std::string plot_offscreen_bytes(const PlotFigure& figure, int width, int height,
-                                 ImageFormat format) {
+namespace {
+
+// The bytes of a WIDTH x HEIGHT plot in FORMAT that SHOW draws.
+template <class Show>
+std::string offscreen_bytes(int width, int height, ImageFormat format, Show show) {
   QByteArray bytes;
   with_application([&] {
     QCustomPlot plot;
     plot.resize(width, height);
-    show_figure(plot, figure);
+    show(plot);
     bytes = plot_bytes(plot, width, height, format);
     return true;
   });
   return bytes.toStdString();
 }
 
+}  // namespace
+
+std::string plot_offscreen_bytes(const PlotFigure& figure, int width, int height,
+                                 ImageFormat format) {
+  return offscreen_bytes(width, height, format,
+                         [&](QCustomPlot& plot) { show_figure(plot, figure); });
+}
+
 std::string band_plot_offscreen_bytes(const BandFigure& figure, int width, int height,
                                       ImageFormat format) {
-  QByteArray bytes;
-  with_application([&] {
-    QCustomPlot plot;
-    plot.resize(width, height);
-    show_band_figure(plot, figure);
-    bytes = plot_bytes(plot, width, height, format);
-    return true;
-  });
-  return bytes.toStdString();
+  return offscreen_bytes(width, height, format,
+                         [&](QCustomPlot& plot) { show_band_figure(plot, figure); });
 }
 
 }  // namespace zv::platform::qt
