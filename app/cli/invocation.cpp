@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "files/readable_model.h"
+
 namespace zv::cli {
 namespace {
 
@@ -14,7 +16,8 @@ bool is_desktop_option(std::string_view arg) { return arg == "--no-splash"; }
 bool is_model_file(const Args& args) {
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return false;
   const std::string& a = args[0];
-  if (a.size() < 5) return false;
+  if (a.size() < 5) return false;  // an extension alone names no file
+  if (is_readable_model_name(a)) return true;
   std::string ext = a.substr(a.size() - 4);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == ".mod";

@@ -77,6 +77,8 @@ TEST(Invocation, TheDesktopIsAskedForWithoutACommandOrByALoneModelFile) {
       {{"models/m.MOD"}, InvocationKind::DESKTOP, "models/m.MOD", true, {"models/m.MOD"}},
       {{"--no-splash", "x.mod"}, InvocationKind::DESKTOP, "x.mod", false, {"x.mod"}},
       {{".mod"}, InvocationKind::BATCH, "", true, {".mod"}},  // a name too short to be a model
+      {{"models/sir.zvm"}, InvocationKind::DESKTOP, "models/sir.zvm", true, {"models/sir.zvm"}},
+      {{".zvm"}, InvocationKind::BATCH, "", true, {".zvm"}},
       {{"-x.MOD"}, InvocationKind::BATCH, "", true, {"-x.MOD"}},
       {{"a.MOD", "b.MOD"}, InvocationKind::BATCH, "", true, {"a.MOD", "b.MOD"}},
       {{"check", "m.MOD"}, InvocationKind::BATCH, "", true, {"check", "m.MOD"}},
