@@ -92,12 +92,22 @@ TextEditorWindow::TextEditorWindow(const TextEditorDesc& desc, TextEditorClient&
   connect(edit_, &QPlainTextEdit::undoAvailable, undo, &QAction::setEnabled);
   connect(edit_, &QPlainTextEdit::redoAvailable, redo, &QAction::setEnabled);
   connect(edit_->document(), &QTextDocument::modificationChanged, this, [this](bool changed) {
-    if (client_) client_->modified_changed(changed);
+    if (client_ && !replacing_) client_->modified_changed(changed);
   });
   // A marked line stays marked until the text changes.
   connect(edit_, &QPlainTextEdit::textChanged, this, [this] { edit_->setExtraSelections({}); });
   connect(edit_, &QPlainTextEdit::cursorPositionChanged, this, [this] { show_position(); });
   show_position();
+}
+
+void TextEditorWindow::set_text(const QString& text) {
+  // setPlainText starts the undo history afresh and leaves the document unmodified;
+  // on its way it passes through "modified", which the client need not hear.
+  const bool was_modified = edit_->document()->isModified();
+  replacing_ = true;
+  edit_->setPlainText(text);
+  replacing_ = false;
+  if (was_modified && client_) client_->modified_changed(false);
 }
 
 void TextEditorWindow::show_position() {
@@ -187,8 +197,7 @@ std::string QtTextEditors::editor_text(WindowId id) const {
 void QtTextEditors::set_editor_text(WindowId id, std::string_view text) {
   TextEditorWindow* w = window(id);
   if (!w) return;
-  // setPlainText starts the undo history afresh and leaves the document unmodified.
-  w->edit()->setPlainText(from_utf8(text));
+  w->set_text(from_utf8(text));
 }
 
 bool QtTextEditors::editor_modified(WindowId id) const {

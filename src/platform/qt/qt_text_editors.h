@@ -26,6 +26,8 @@ class TextEditorWindow : public QMainWindow {
   void detach() { client_ = nullptr; }
   // Highlights line `line` (from 1) and puts the cursor on it at `column` (from 1).
   void mark_line(int line, int column);
+  // Replaces the whole text: a fresh undo history, unmodified.
+  void set_text(const QString& text);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -37,6 +39,7 @@ class TextEditorWindow : public QMainWindow {
   TextEditorClient* client_;
   QPlainTextEdit* edit_;
   QLabel* position_;
+  bool replacing_ = false;  // set_text is at work: its passing states are not news
 };
 
 class QtTextEditors : public TextEditors {
