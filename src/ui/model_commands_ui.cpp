@@ -266,13 +266,7 @@ void TMAIN::MMODTEXT() { text_editor_.open(); }
 
 TextApplyOutcome TMAIN::apply_model_text(std::string_view text) {
   TextApplyOutcome result;
-  if (zv_.SIMMODE == RUNNING) {
-    show_box(zv_, platform_,
-             zv_.LANGUAGE == GERMAN ? "  Beenden Sie erst die Simulation "
-                                    : "  Stop Simulation before applying the model text",
-             "Simulation", platform::MessageIcon::EXCLAMATION, platform::MessageButtons::OK);
-    return result;
-  }
+  if (refused_during_run(zv_, platform_)) return result;
   // The text is read through a file in memory, so it is loaded exactly as a file is.
   const ModelText memory(text);
   if (!memory.ok()) {

@@ -64,6 +64,15 @@ std::string model_text_title(LANGUAGETYPE language, std::string_view model_name,
   return title;
 }
 
+bool refused_during_run(ZVDATA& zv, platform::Platform& platform) {
+  if (zv.SIMMODE != RUNNING) return false;
+  show_box(zv, platform,
+           zv.LANGUAGE == GERMAN ? "  Beenden Sie erst die Simulation "
+                                 : "  Stop Simulation before changing the model",
+           "Simulation", platform::MessageIcon::EXCLAMATION, platform::MessageButtons::OK);
+  return true;
+}
+
 std::string model_text_of(ZVDATA& zv) {
   if (!zv.ACTMOD.DEFINED) return "model: \n\nequations:\n\nvalues:\n\noptions:\n\nrecord:\n";
   // The text shows the policy even when it does not check, so that Apply keeps it.
@@ -125,7 +134,8 @@ bool ModelTextEditor::apply_text() {
 void ModelTextEditor::save() {
   platform::TextEditors* e = editors();
   if (!e || !is_open()) return;
-  const ZVDATA& zv = frame_.zv();
+  ZVDATA& zv = frame_.zv();
+  if (refused_during_run(zv, platform_)) return;
   // Text the model does not hold yet is applied first; a mistake saves nothing.
   if ((e->editor_modified(window_) || !zv.ACTMOD.DEFINED) && !apply_text()) return;
   frame_.command(MO_SAVE);

@@ -31,6 +31,9 @@ bool fault_line_place(std::string_view fault, int& line, int& column);
 // is not saved.
 std::string model_text_title(LANGUAGETYPE language, std::string_view model_name, bool unsaved);
 
+// During a run the model may not change: says so and returns true; false otherwise.
+bool refused_during_run(ZVDATA& zv, platform::Platform& platform);
+
 // The text the editor opens on: the active model in the readable form, or the
 // bare sections of a model to write when there is no model.
 std::string model_text_of(ZVDATA& zv);

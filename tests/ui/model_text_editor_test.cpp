@@ -316,18 +316,22 @@ TEST_F(ModelTextEditorTest, WithoutAModelTheTextWrittenBecomesTheModel) {
     EXPECT_TRUE(hp.item_enabled(item)) << item;
 }
 
-TEST_F(ModelTextEditorTest, ApplyDuringARunIsRefused) {
+TEST_F(ModelTextEditorTest, ApplyAndSaveDuringARunAreRefused) {
   load_text("decay.zvm", kDecay);
   const WindowId id = open_editor();
   editors().type(id, decay_with(5, "  y = 4*x"));
   const SIMMODETYPE mode = zv.SIMMODE;
   zv.SIMMODE = RUNNING;
   editors().choose_apply(id);
+  editors().choose_save(id);
+  editors().undo(id);  // a text without changes: Save alone would write the file
+  editors().choose_save(id);
   zv.SIMMODE = mode;
-  ASSERT_EQ(hp.message_boxes().size(), 1u);
-  EXPECT_NE(hp.message_boxes()[0].text.find("Stop Simulation"), std::string::npos);
+  ASSERT_EQ(hp.message_boxes().size(), 3u);
+  for (const auto& box : hp.message_boxes())
+    EXPECT_EQ(box.text, "  Stop Simulation before changing the model");
   EXPECT_EQ(equations(), "x. = -k*x;y = 2*x;");
-  EXPECT_TRUE(editors().editor_modified(id));
+  EXPECT_EQ(file_text(root_ / "decay.zvm"), kDecay);
 }
 
 TEST(FaultLinePlace, ReadsTheLineAndColumnAtTheStartOnly) {
