@@ -17,6 +17,7 @@
 #include "commands/batch_run.h"
 #include "commands/model_commands.h"
 #include "commands/option_rules.h"
+#include "commands/run_option_table.h"
 #include "commands/run_pool.h"
 #include "commands/sweep_summary.h"
 #include "model/stack_reader.h"
@@ -50,54 +51,97 @@ std::uint64_t whole_of(const py::handle v, const WholeNumberRule& rule) {
   return got;
 }
 
-// Keyword KEY's value as a switch: True or False only.
-bool switch_of(const py::dict& d, const char* key) {
-  const py::object v = d[key];
-  if (!PyBool_Check(v.ptr()))
-    throw py::type_error(std::string(key) + ": " + shown(v) + " is not True or False");
+// Keyword KEY's value V as a switch: True or False only.
+bool switch_of(const py::handle v, const std::string& key) {
+  if (!PyBool_Check(v.ptr())) throw py::type_error(key + ": " + shown(v) + " is not True or False");
   return v.cast<bool>();
 }
 
-// The language keyword, by the command line's table.
-LANGUAGETYPE language_of(const py::handle v) {
-  if (!py::isinstance<py::str>(v)) throw py::type_error("language: " + shown(v) + " is not a text");
-  LANGUAGETYPE got = ENGLISH;
-  if (const std::string why = read_language(v.cast<std::string>(), got); !why.empty())
-    throw py::value_error("language: " + why);
-  return got;
+// Keyword KEY's value V as a text.
+std::string text_of(const py::handle v, const std::string& key) {
+  if (!py::isinstance<py::str>(v)) throw py::type_error(key + ": " + shown(v) + " is not a text");
+  return v.cast<std::string>();
 }
 
-// The settings dict the package makes: times [(flag, text)], sets ["NAME=VALUE"],
-// seed, language and the switches.
+// Gives O the keyword's value V in S, checked by the command line's rule for O: a
+// TypeError for a value of the wrong type, a ValueError for one the rule refuses.
+void take_keyword(const RunOption& o, const py::handle v, RunSettings& s) {
+  const std::string key = o.keyword;
+  const auto take = [&](const std::string& text) {
+    if (const std::string why = o.take(o, s, text); !why.empty())
+      throw py::value_error(key + ": " + why);
+  };
+  switch (o.kind) {
+    case RunOptionKind::TIME:
+      return take(text_of(v, key));  // the package writes numbers as the command line types them
+    case RunOptionKind::NUMBER:
+      if (!py::isinstance<py::float_>(v) && !py::isinstance<py::int_>(v))
+        throw py::type_error(key + ": " + shown(v) + " is not a number");
+      if (const double x = v.cast<double>(); !(x > 0.0) || !std::isfinite(x))
+        throw py::value_error(key + ": must be a positive number");
+      return take(shortest_text(v.cast<double>()));
+    case RunOptionKind::COUNT:
+      return take(std::to_string(whole_of(v, *o.rule)));
+    case RunOptionKind::WORD:
+      return take(text_of(v, key));
+    case RunOptionKind::ASSIGNMENT:
+    case RunOptionKind::NAME:
+      if (py::isinstance<py::str>(v) || !py::isinstance<py::sequence>(v))
+        throw py::type_error(key + ": " + shown(v) + " is not a list of texts");
+      for (const py::handle item : v.cast<py::sequence>()) take(text_of(item, key));
+      return;
+    case RunOptionKind::SWITCH:
+      s.*o.setting = switch_of(v, key);
+      return;
+    case RunOptionKind::ALL_CLASSIC:
+      break;
+  }
+  throw py::type_error("unknown run option '" + key + "'");
+}
+
+// The settings dict the package makes: the run options by their keywords (the
+// start values already as "NAME=VALUE" texts), read by the run option table.
 RunSettings settings_of(const py::dict& d) {
   RunSettings s;
   s.command = "sweep";
-  for (const auto& [flag, text] :
-       d["times"].cast<std::vector<std::pair<std::string, std::string>>>()) {
-    TimeOptionValue t = time_option(flag, text);
-    if (!t.slot) throw py::value_error("unknown run option " + flag);
-    s.times.push_back(t);
+  for (const auto& [key, value] : d) {
+    const std::string k = py::str(key).cast<std::string>();
+    const RunOption* o = run_option_by_keyword(k);
+    if (!o || !(o->use & USE_PYTHON)) throw py::type_error("unknown run option '" + k + "'");
+    take_keyword(*o, value, s);
   }
-  s.sets = d["sets"].cast<std::vector<std::string>>();
-  if (!d["seed"].is_none()) s.seed = whole_of(d["seed"], kSeedRule);
-  s.language = language_of(d["language"]);
-  s.range_check = switch_of(d, "range_check");
-  s.relative_error = switch_of(d, "relative_error");
-  for (const ClassicRule& c : kClassicRules)
-    if (d.contains(c.keyword)) s.*c.setting = d[c.keyword].cast<bool>();
-  s.max_runs = static_cast<int>(whole_of(d["max_runs"], kMaxRunsRule));
-  if (!py::isinstance<py::str>(d["method"]))
-    throw py::type_error("method: " + shown(d["method"]) + " is not a text");
-  s.method = d["method"].cast<std::string>();
-  if (find_method(s.method) < 0)
-    throw py::value_error("method: unknown method '" + s.method +
-                          "'; the methods are: " + method_names());
-  if (!py::isinstance<py::float_>(d["abs_tol"]) && !py::isinstance<py::int_>(d["abs_tol"]))
-    throw py::type_error("abs_tol: " + shown(d["abs_tol"]) + " is not a number");
-  s.abs_tol = d["abs_tol"].cast<double>();
-  if (!(s.abs_tol > 0.0) || !std::isfinite(s.abs_tol))
-    throw py::value_error("abs_tol: must be a positive number");
   return s;
+}
+
+// The run options Python takes, as dicts: keyword, flag, kind, value name, help,
+// default (the command line's text, or for a switch its value and flag_value, the
+// value the flag stands for), optional (None leaves it unset) and the calls that
+// take it ("run", "sweep").
+py::list run_option_list() {
+  const RunSettings defaults;
+  py::list out;
+  for (const RunOption& o : run_options()) {
+    if (!o.keyword || !(o.use & USE_PYTHON)) continue;
+    py::dict d;
+    d["keyword"] = o.keyword;
+    d["flag"] = o.flag;
+    d["kind"] = run_option_kind_word(o.kind);
+    d["value_name"] = run_option_value_name(o);
+    d["help"] = run_option_description(o);
+    if (o.kind == RunOptionKind::SWITCH) {
+      d["default"] = py::bool_(defaults.*o.setting);
+      d["flag_value"] = py::bool_(o.when_given);  // the keyword's value the flag stands for
+    } else {
+      d["default"] = o.default_text;
+    }
+    d["optional"] = o.kind != RunOptionKind::SWITCH && *o.default_text == '\0';
+    py::list calls;
+    if (o.use & USE_PY_RUN) calls.append("run");
+    if (o.use & USE_PY_SWEEP) calls.append("sweep");
+    d["calls"] = calls;
+    out.append(d);
+  }
+  return out;
 }
 
 SweepRequest request_of(const py::dict& settings, const Axes& vary, const Draws& sample,
@@ -263,5 +307,7 @@ PYBIND11_MODULE(_core, m) {
   m.def("variables", &zv::variables, "Every variable: name, kind and start value text.");
   m.def(
       "cores", [] { return zv::worker_count(0); }, "Worker threads of a sweep by default.");
+  m.def("run_options", &zv::run_option_list,
+        "The run options: keyword, flag, kind, value name, help, default, calls.");
   m.attr("max_model_bytes") = zv::kMaxModelTextBytes;
 }

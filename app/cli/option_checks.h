@@ -1,5 +1,6 @@
-// The command line's validators for the options whose rules the Python module
-// shares (commands/option_rules.h): the same values taken, the same words refused.
+// The command line's validators for the sweep's whole-number options, whose rules
+// the Python module shares (commands/option_rules.h); the run options check
+// themselves through their table (commands/run_option_table.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -16,16 +17,6 @@ inline CLI::Validator whole_number(const WholeNumberRule& rule) {
       [&rule](std::string& v) {
         std::uint64_t got = 0;
         return read_whole_number(rule, v, got);
-      },
-      "");
-}
-
-// Takes a word of the language table.
-inline CLI::Validator language_word() {
-  return CLI::Validator(
-      [](std::string& v) {
-        LANGUAGETYPE got = ENGLISH;
-        return read_language(v, got);
       },
       "");
 }

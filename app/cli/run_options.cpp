@@ -8,10 +8,10 @@
 #include "base/numbers.h"
 #include "base/text_encoding.h"
 #include "cli/batch_host.h"
-#include "cli/option_checks.h"
 #include "commands/batch_session.h"
 #include "commands/model_commands.h"
 #include "commands/run_commands.h"
+#include "commands/run_option_table.h"
 #include "commands/run_options.h"
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
@@ -25,144 +25,74 @@ namespace {
 
 constexpr const char* kRunGroup = "Run options (this run only; the file is not changed)";
 
-// The simulation options a command line can set, with the dialog's slots.
-struct TimeOption {
-  const char* flag;
-  const char* value_name;
-  const char* help;
-  DIGDOUBLE SIMDESCRTYPE::*slot;
-};
-constexpr TimeOption kTimeOptions[] = {
-    {"--start", "T", "start time", &SIMDESCRTYPE::TSTART},
-    {"--end", "T", "end time", &SIMDESCRTYPE::TEND},
-    {"--record", "DT", "recording interval", &SIMDESCRTYPE::TSTEP},
-    {"--min-step", "H", "smallest step", &SIMDESCRTYPE::MINSTEP},
-    {"--max-step", "H", "largest step", &SIMDESCRTYPE::MAXSTEP},
-    {"--step", "H", "first step", &SIMDESCRTYPE::STEP},
-    {"--error-limit", "E", "error limit of a step", &SIMDESCRTYPE::ERRRANGE},
-};
-
-CLI::Validator assignment() {
+// A validator that asks O's own check, on settings of its own.
+CLI::Validator checked_by(const RunOption& o) {
   return CLI::Validator(
-      [](std::string& v) {
-        const std::size_t eq = v.find('=');
-        return eq != std::string::npos && eq > 0 ? std::string() : "'" + v + "' is not NAME=VALUE";
+      [&o](std::string& v) {
+        RunSettings scratch;
+        return o.take(o, scratch, v);
       },
       "");
 }
 
-void add_time_options(CLI::App& cmd, RunSettings& s) {
-  for (const TimeOption& o : kTimeOptions) {
-    cmd.add_option_function<std::string>(
-           o.flag,
-           [&s, &o](const std::string& v) {
-             s.times.push_back({o.flag, o.slot, v});
-           },
-           o.help)
-        ->type_name(o.value_name)
-        ->group(kRunGroup);
+// The bit of RunOptionUse for the command NAME.
+std::uint8_t command_use(const std::string& name) {
+  if (name == "sweep") return USE_SWEEP;
+  if (name == "plot") return USE_PLOT;
+  return USE_RUN;
+}
+
+// Declares O on CMD, read into S.
+CLI::Option* add_run_option(CLI::App& cmd, const RunOption& o, RunSettings& s) {
+  const std::string help = run_option_help(o);
+  switch (o.kind) {
+    case RunOptionKind::SWITCH:
+      // A switch that turns its setting on takes the flag's own value (--stats=1).
+      if (o.when_given) return cmd.add_flag(o.flag, s.*o.setting, help);
+      return cmd.add_flag_callback(
+          o.flag, [&s, &o] { o.take(o, s, ""); }, help);
+    case RunOptionKind::ALL_CLASSIC:
+      return cmd.add_flag_callback(
+          o.flag, [&s, &o] { o.take(o, s, ""); }, help);
+    case RunOptionKind::ASSIGNMENT:
+    case RunOptionKind::NAME:
+      return cmd
+          .add_option_function<std::vector<std::string>>(
+              o.flag,
+              [&s, &o](const std::vector<std::string>& values) {
+                for (const std::string& v : values) o.take(o, s, v);
+              },
+              help)
+          ->type_name(run_option_value_name(o))
+          ->allow_extra_args(false)
+          ->check(checked_by(o));
+    default:
+      return cmd
+          .add_option_function<std::string>(
+              o.flag, [&s, &o](const std::string& v) { o.take(o, s, v); }, help)
+          ->type_name(run_option_value_name(o))
+          ->check(checked_by(o));
   }
-}
-
-// A name of the method table.
-CLI::Validator method_name() {
-  return CLI::Validator(
-      [](std::string& v) {
-        return find_method(v) >= 0
-                   ? std::string()
-                   : "unknown method '" + v + "'; the methods are: " + method_names();
-      },
-      "");
-}
-
-// A positive number.
-CLI::Validator positive() {
-  return CLI::Validator(
-      [](std::string& v) {
-        char* end = nullptr;
-        const double x = std::strtod(v.c_str(), &end);
-        return !v.empty() && *end == '\0' && x > 0.0 && x < HUGE_VAL
-                   ? std::string()
-                   : "'" + v + "' is not a positive number";
-      },
-      "");
-}
-
-void add_method_options(CLI::App& cmd, RunSettings& s) {
-  std::string help = "integration method: " + method_names() + "\n(default england)";
-  cmd.add_option("--method", s.method, help)
-      ->check(method_name())
-      ->type_name("NAME")
-      ->group(kRunGroup);
-  cmd.add_option("--abs-tol", s.abs_tol,
-                 "absolute tolerance of dopri5 beside the error limit,\n"
-                 "which is its relative tolerance (default 1e-6)")
-      ->check(positive())
-      ->type_name("A")
-      ->group(kRunGroup);
-}
-
-void add_switches(CLI::App& cmd, RunSettings& s) {
-  cmd.add_option_function<std::uint64_t>(
-         "--seed", [&s](const std::uint64_t& v) { s.seed = v; },
-         "seed of the random values, for a repeatable run")
-      ->check(whole_number(kSeedRule))
-      ->type_name("N")
-      ->group(kRunGroup);
-  add_language_option(cmd, s.language)->group(kRunGroup);
-  cmd.add_flag_callback(
-         "--no-range-check", [&s] { s.range_check = false; }, "no range check of the values")
-      ->group(kRunGroup);
-  cmd.add_flag_callback(
-         "--absolute-error", [&s] { s.relative_error = false; },
-         "the error limit is absolute, not relative")
-      ->group(kRunGroup);
-  for (const ClassicRule& c : kClassicRules)
-    cmd.add_flag(c.flag, s.*c.setting, c.help)->group(kRunGroup);
-  cmd.add_flag_callback(
-         "--classic",
-         [&s] {
-           for (const ClassicRule& c : kClassicRules) s.*c.setting = true;
-         },
-         "every classic rule above at once: repeats a result\n"
-         "made with an earlier version bit for bit")
-      ->group(kRunGroup);
-  cmd.add_flag_callback(
-         "--no-machine-code", [&s] { s.machine_code = false; },
-         "formulas interpreted, not compiled for the run\n"
-         "(the same numbers, slower; to compare the two)")
-      ->group(kRunGroup);
-  cmd.add_option("--max-runs", s.max_runs, "stop a loop or repetition after N runs (default 1000)")
-      ->check(whole_number(kMaxRunsRule))
-      ->type_name("N")
-      ->group(kRunGroup);
-  cmd.add_flag("--stats", s.stats, "figures of the last run on standard error")->group(kRunGroup);
 }
 
 }  // namespace
 
 CLI::Option* add_language_option(CLI::App& cmd, LANGUAGETYPE& language) {
+  const RunOption& o = *run_option_by_flag("--lang");
   return cmd
       .add_option_function<std::string>(
-          "--lang", [&language](const std::string& v) { read_language(v, language); },
-          "language of the messages (default en)")
-      ->check(language_word())
-      ->type_name("en|de");
+          o.flag, [&language](const std::string& v) { read_language(v, language); },
+          run_option_help(o))
+      ->check(checked_by(o))
+      ->type_name(run_option_value_name(o));
 }
 
 void add_run_options(CLI::App& cmd, RunSettings& s) {
   s.command = cmd.get_name();
   cmd.add_option("MODEL", s.model, "the model file")->required()->type_name("MODEL.MOD");
-  add_time_options(cmd, s);
-  cmd.add_option("--set", s.sets,
-                 "start value of variable NAME: a number, a loop\n"
-                 "[start&end]step or a random value; repeatable")
-      ->type_name("NAME=VALUE")
-      ->allow_extra_args(false)
-      ->check(assignment())
-      ->group(kRunGroup);
-  add_method_options(cmd, s);
-  add_switches(cmd, s);
+  const std::uint8_t use = command_use(s.command);
+  for (const RunOption& o : run_options())
+    if (o.use & use) add_run_option(cmd, o, s)->group(kRunGroup);
 }
 
 int apply_run_options(ZVDATA& zv, const RunSettings& s, std::ostream& err) {

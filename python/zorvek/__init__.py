@@ -18,29 +18,8 @@ __all__ = ["Model", "ModelError", "Variable", "sweep"]
 
 Variable = namedtuple("Variable", ["name", "kind", "start"])
 
-# Python names of the run options, and the command-line flags they stand for.
-_TIME_OPTIONS = {
-    "start": "--start",
-    "end": "--end",
-    "record": "--record",
-    "min_step": "--min-step",
-    "max_step": "--max-step",
-    "step": "--step",
-    "error_limit": "--error-limit",
-}
-_SWITCHES = {
-    "range_check": True,
-    "relative_error": True,
-    "classic_end_time": False,
-    "classic_loop_end": False,
-    "classic_random_state": False,
-    "classic_record_grid": False,
-    "classic_difference": False,
-    "max_runs": 1000,
-    "language": "en",
-    "method": "england",
-    "abs_tol": 1e-6,
-}
+# The run options, from the core's one table: what each keyword is and takes.
+_OPTIONS = {o["keyword"]: o for o in _core.run_options()}
 
 
 class ModelError(Exception):
@@ -61,22 +40,44 @@ def _number_text(value):
     return str(value)
 
 
-def _settings(params=None, seed=None, classic=False, **options):
-    """The settings dict of the core, from run(...) and sweep(...) keywords."""
-    s = dict(_SWITCHES)
-    s["times"] = []
-    s["sets"] = [f"{name}={_number_text(v)}" for name, v in (params or {}).items()]
-    s["seed"] = seed  # checked by the core, as --seed is
-    s["classic_integration"] = bool(classic)
-    for key, value in options.items():
-        if key in _TIME_OPTIONS:
-            if value is not None:
-                s["times"].append((_TIME_OPTIONS[key], _number_text(value)))
-        elif key in _SWITCHES:
-            s[key] = value
-        else:
+def _settings(call, params=None, seed=None, classic=False, **options):
+    """The settings dict of the core, from the keywords of run(...) or sweep(...)
+    (CALL): the core checks each by the command line's rule."""
+    s = {}
+    for key, value in dict(options, params=params, seed=seed, classic=classic).items():
+        option = _OPTIONS.get(key)
+        if option is None or call not in option["calls"]:
             raise TypeError(f"unknown run option {key!r}")
+        if value is None and option["optional"]:
+            continue  # the model's own value, or none
+        if option["kind"] == "time":
+            value = _number_text(value)
+        elif option["kind"] == "assignment":
+            value = [f"{name}={_number_text(v)}" for name, v in value.items()]
+        s[key] = value
     return s
+
+
+def _options_doc(call, indent):
+    """The run options of CALL ("run" or "sweep") for its docstring, each line
+    after INDENT blanks."""
+    pad = " " * indent
+    lines = ["", pad + "Run options (keywords, each checked as its flag of zorvek run is):"]
+    for key, o in _OPTIONS.items():
+        if call not in o["calls"]:
+            continue
+        text = " ".join(o["help"].split())
+        if o["kind"] == "switch":
+            lines.append(f"{pad}    {key}={o['flag_value']} as {o['flag']}: {text} "
+                         f"(default {o['default']})")
+            continue
+        if o["default"]:
+            default = o["default"]
+        else:
+            default = "the model's own" if o["kind"] in ("time", "name") else "none"
+        lines.append(f"{pad}    {key} as {o['flag']} {o['value_name']}: {text} "
+                     f"(default {default})")
+    return "\n".join(lines) + "\n"
 
 
 def _read_text(path):
@@ -90,8 +91,8 @@ def _read_text(path):
 
 
 # The command line's flags in the core's messages, and the keywords that stand for them.
-_FLAG_KEYWORDS = {"--set": "params", "--vary": "vary", "--sample": "sample",
-                  **{flag: key for key, flag in _TIME_OPTIONS.items()}}
+_FLAG_KEYWORDS = {"--vary": "vary", "--sample": "sample",
+                  **{o["flag"]: key for key, o in _OPTIONS.items()}}
 
 
 def _keyword_message(message):
@@ -194,7 +195,7 @@ class Model:
         recorded variable. With a parameter loop in the model each loop value is a
         run of its own, and the table has the run and the loop variable as columns.
         A run that ends with an error raises ModelError (its rows in .partial)."""
-        settings = _settings(params, seed, classic, end=end, **options)
+        settings = _settings("run", params, seed, classic, end=end, **options)
         plan, runs = _core.run_range(self._text, settings, [], [], 1, 1, 1 << 62, jobs)
         _check_plan(plan)
         table = _table(plan, runs)
@@ -233,7 +234,7 @@ def sweep(path, vary=None, samples=1, seed=0, jobs=None, summary=False, client=N
     to the cluster's workers; the model file's text is sent, and the result is the
     same as a local sweep."""
     text = _read_text(path)
-    settings = _settings(params, seed, **run_options)
+    settings = _settings("sweep", params, seed, **run_options)
     axes = _vary_list(vary)
     draws = _sample_list(sample)
     if client is None:
@@ -252,3 +253,7 @@ def sweep(path, vary=None, samples=1, seed=0, jobs=None, summary=False, client=N
                    for a in range(1, total + 1, size)]
         runs = [r for batch in client.gather(futures) for r in batch]
     return _summary(plan, runs) if summary else _table(plan, runs)
+
+
+Model.run.__doc__ += _options_doc("run", 8)
+sweep.__doc__ += _options_doc("sweep", 4)

@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "base/text_encoding.h"
+#include "commands/run_option_table.h"
 #include "commands/run_options.h"
 #include "model/stack_reader.h"
 #include "session/messages.h"
@@ -13,18 +14,6 @@
 
 namespace zv {
 namespace {
-
-// The simulation options a batch run can set, with the options dialog's slots.
-struct TimeSlot {
-  const char* flag;
-  DIGDOUBLE SIMDESCRTYPE::*slot;
-};
-constexpr TimeSlot kTimeSlots[] = {
-    {"--start", &SIMDESCRTYPE::TSTART},         {"--end", &SIMDESCRTYPE::TEND},
-    {"--record", &SIMDESCRTYPE::TSTEP},         {"--min-step", &SIMDESCRTYPE::MINSTEP},
-    {"--max-step", &SIMDESCRTYPE::MAXSTEP},     {"--step", &SIMDESCRTYPE::STEP},
-    {"--error-limit", &SIMDESCRTYPE::ERRRANGE},
-};
 
 // Reads the typed simulation options over the file's and checks them as the
 // options dialog does; the fault, or none.
@@ -80,12 +69,43 @@ RunSettingsFault apply_start_values(ZVDATA& zv, const RunSettings& s) {
   return {};
 }
 
+// The equation variables of the model, which alone can be recorded, for a message.
+std::string recordable_names(const MODDESCR& m) {
+  std::string names;
+  for (int i = 0; i < m.equation_count(); ++i)
+    names += (i == 0 ? "" : ", ") + latin1_to_utf8(m.VDESCR[i].NAME.view());
+  return names;
+}
+
+// Records the variables S names, and no others; the file's choice when S names none.
+RunSettingsFault apply_recorded(ZVDATA& zv, const RunSettings& s) {
+  if (s.record_vars.empty()) return {};
+  MODDESCR& m = zv.ACTMOD;
+  std::vector<bool> chosen(static_cast<std::size_t>(m.equation_count()), false);
+  for (const std::string& name : s.record_vars) {
+    std::int16_t idx = -1;
+    const bool found = LOOKVAR(m, utf8_to_latin1(name), idx);
+    if (found && idx < m.equation_count()) {
+      chosen[static_cast<std::size_t>(idx)] = true;
+      continue;
+    }
+    RunSettingsFault f{"--record-var " + name, IFVARNOTFOUND, utf8_to_latin1(name)};
+    f.text = (found ? "'" + name + "' is a parameter, which has no chart"
+                    : "the model has no variable '" + name + "'") +
+             "; the variables it can record are: " + recordable_names(m);
+    return f;
+  }
+  for (int i = 0; i < m.equation_count(); ++i)
+    m.VDESCR[i].REC = chosen[static_cast<std::size_t>(i)];
+  return {};
+}
+
 }  // namespace
 
 TimeOptionValue time_option(const std::string& flag, const std::string& text) {
-  for (const TimeSlot& t : kTimeSlots)
-    if (flag == t.flag) return {t.flag, t.slot, text};
-  return {"", nullptr, text};
+  const RunOption* o = run_option_by_flag(flag);
+  if (!o || o->kind != RunOptionKind::TIME) return {"", nullptr, text};
+  return {o->flag, o->slot, text};
 }
 
 void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
@@ -101,8 +121,9 @@ void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
 }
 
 RunSettingsFault apply_run_settings(ZVDATA& zv, const RunSettings& s) {
-  RunSettingsFault f = apply_times(zv, s);
-  return f.code != ERROK ? f : apply_start_values(zv, s);
+  if (RunSettingsFault f = apply_times(zv, s); f.code != ERROK) return f;
+  if (RunSettingsFault f = apply_start_values(zv, s); f.code != ERROK) return f;
+  return apply_recorded(zv, s);
 }
 
 std::string message_terminal_text(ZVDATA& zv, MSGCODE code, std::string_view addinfo,
@@ -116,6 +137,7 @@ std::string message_terminal_text(ZVDATA& zv, MSGCODE code, std::string_view add
 std::string run_settings_fault_text(ZVDATA& zv, const RunSettings& s, const RunSettingsFault& f) {
   std::string t = "zorvek " + s.command + ": ";
   if (!f.option.empty()) t += f.option + ": ";
+  if (!f.text.empty()) return t + f.text + "\n";
   if (f.unknown_name) {
     std::string line = latin1_to_utf8(MAKEERROR(zv.LANGUAGE, f.code).view());
     for (char& c : line)

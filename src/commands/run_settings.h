@@ -32,13 +32,15 @@ struct RunSettings {
   bool classic_random_state = false;
   bool classic_record_grid = false;
   bool classic_difference = false;
-  bool machine_code = true;  // stage programs as machine code (off: interpreted)
+  bool machine_code = true;        // stage programs as machine code (off: interpreted)
   std::string method = "england";  // a name of the method table (methods.h)
   double abs_tol = 1e-6;           // absolute tolerance of the methods that take one
   int max_runs = 1000;
   bool stats = false;
   std::vector<TimeOptionValue> times;  // in the order typed
   std::vector<std::string> sets;       // NAME=VALUE, in the order typed
+  std::vector<std::string>
+      record_vars;  // recorded instead of the file's (UTF-8); empty: the file's
 };
 
 // A rule older results were made with, kept behind a switch that is off by default.
@@ -77,7 +79,7 @@ inline constexpr ClassicRule kClassicRules[] = {
 };
 
 // The simulation option FLAG ("--end", "--record" ...) with its text, or an
-// option with an empty flag when there is no such option.
+// option with an empty flag when there is no such option (run_option_table.h).
 TimeOptionValue time_option(const std::string& flag, const std::string& text);
 
 // Why the settings were refused; code ERROK when they were taken.
@@ -86,6 +88,7 @@ struct RunSettingsFault {
   MSGCODE code = ERROK;
   std::string addinfo;        // extra text of the message (single-byte)
   bool unknown_name = false;  // --set names no variable; addinfo is the name
+  std::string text = {};      // a message of its own (UTF-8) instead of the code's
 };
 
 // The switches a load must already see: language, seed, range check, error
@@ -93,8 +96,10 @@ struct RunSettingsFault {
 // lacks leaves England's method: the front ends refuse such names first).
 void apply_session_switches(ZVDATA& zv, const RunSettings& s);
 
-// Applies the simulation options and start values of S to the loaded model, the
-// options checked as the options dialog does, the loop texts last.
+// Applies the simulation options, start values and recorded variables of S to the
+// loaded model, the options checked as the options dialog does, the loop texts
+// after the other start values. A recorded name that is no equation variable is
+// refused with IFVARNOTFOUND, the message naming the variables there are.
 RunSettingsFault apply_run_settings(ZVDATA& zv, const RunSettings& s);
 
 // The message of a refusal as terminal text (UTF-8, one line ended by "\n"),
