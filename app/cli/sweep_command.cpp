@@ -27,6 +27,7 @@
 #include "commands/run_options.h"
 #include "commands/run_pool.h"
 #include "commands/sweep_summary.h"
+#include "simulation/min_step_watch.h"
 
 namespace zv::cli {
 namespace {
@@ -244,6 +245,7 @@ int run_sweep_command(const SweepCommandOptions& o, TemporaryWatch& watch, std::
   SweepFailures failures;
   SweepSummary summary(p.plan.recorded.size());
   RunStats stats;
+  std::uint64_t warned = 0;  // runs whose step was held at its minimum
   // The header goes out with the first run, so that a sweep whose workers cannot
   // start writes nothing.
   bool header = o.summary;
@@ -254,6 +256,7 @@ int run_sweep_command(const SweepCommandOptions& o, TemporaryWatch& watch, std::
         [&](RunSeries&& r) {
           failures.note(r);
           add_run_stats(stats, r.stats);
+          warned += min_step_warned(r.stats);
           if (!header) sink.write(table_header(p.plan));
           header = true;
           if (o.summary)
@@ -294,6 +297,8 @@ int run_sweep_command(const SweepCommandOptions& o, TemporaryWatch& watch, std::
         << " runs were stopped at --max-runs repetitions\n";
   if (failures.failed() > 0)
     err << "zorvek sweep: " << failures.text(p.plan.runs(), o.summary) << "\n";
+  if (const std::string w = min_step_sweep_warning(warned, p.plan.runs()); !w.empty())
+    err << "zorvek sweep: " << w << "\n";
   if (o.run.stats) {
     err << "runs: " << p.plan.runs() << "\n";
     print_run_stats(stats, err);
@@ -341,7 +346,8 @@ Subcommand add_sweep_command(CLI::App& program, TemporaryWatch& temporaries) {
       "A random start value of a parameter is drawn anew at every step; for a Monte Carlo\n"
       "study of an uncertain parameter use --sample, which draws it once per run.\n"
       "With --stats, standard error gets the figures of all runs: counts and seconds\n"
-      "summed, the smallest and the largest step over the runs.");
+      "summed, the smallest and the largest step over the runs. Runs whose step was held\n"
+      "at its minimum are counted in a warning on standard error; the exit status stays.");
   return {cmd, [o, &temporaries](std::ostream& out, std::ostream& err) {
             return run_sweep_command(*o, temporaries, out, err);
           }};
