@@ -8,6 +8,7 @@
 #include "simulation/equation_groups.h"
 #include "simulation/evaluator.h"
 #include "simulation/methods.h"
+#include "simulation/time_events.h"
 
 namespace zv {
 namespace {
@@ -56,9 +57,11 @@ class MethodRunImpl : public MethodRun {
     // Difference equations advance on the grid: their steps must end there.
     cut_grid_ = !dense_ || m.NOFDIFF > 0;
     locate_ = dense_ && plan.has_conditions && (plan.has_vstates || plan.has_eqstates);
+    // The methods that locate events end their steps on the time functions' switches.
+    if (dense_) gathered_ = switches_.gather(m);
   }
 
-  bool ready() const { return stepper_ != nullptr; }
+  bool ready() const { return stepper_ != nullptr && gathered_; }
 
   StepResult step(SVECTORTYPE& ALTVEC, SVECTORTYPE& NEUVEC, long double TIME,
                   const StepOptions& O) override {
@@ -69,12 +72,21 @@ class MethodRunImpl : public MethodRun {
     if (changed_from_outside(ALTVEC)) {
       stepper_->reset();
       truth_valid_ = false;
+    } else if (switched_) {
+      stepper_->reset();  // the derivatives jump here: nothing before it carries over
     }
+    switched_ = false;
     double y[MAXDGL + 1], y0[MAXDGL + 1];
     std::copy(ALTVEC, ALTVEC + n_, y);
     std::copy(ALTVEC, ALTVEC + n_, y0);
     rhs_.set_base(ALTVEC);
-    const StepOutcome out = stepper_->advance(TIME, y, limit_of(TIME, O));
+    LD limit = limit_of(TIME, O);
+    const double next_switch = switches_.next_after(zv_, TIME, ALTVEC);
+    const bool to_switch = next_switch <= limit;
+    if (to_switch) limit = next_switch;
+    rhs_.ceiling = to_switch ? static_cast<LD>(std::nextafter(next_switch, -HUGE_VAL)) : HUGE_VALL;
+    const StepOutcome out = stepper_->advance(TIME, y, limit);
+    rhs_.ceiling = HUGE_VALL;
     zv_.GSTATS.rejected += static_cast<std::uint64_t>(out.rejected);
     if (stiff_) note_stiff_figures();
     if (out.code != 0) {
@@ -86,6 +98,7 @@ class MethodRunImpl : public MethodRun {
     if (out.at_min_step) ++zv_.GSTATS.min_step_hits;
     LD end = out.end;
     if (locate_) end = locate(ALTVEC, TIME, y0, end, y);
+    switched_ = to_switch && end == limit;
     zv_.SYSSTEP = end - TIME;
     RESETSUBST(m, plan_);
     CALCSUBST(zv_, plan_, ALTVEC, end);
@@ -228,12 +241,16 @@ class MethodRunImpl : public MethodRun {
   const CSTABTYPE* equations_[MAXDGL + 1] = {};
   bool truth_valid_ = false;
   std::uint32_t end_truth_ = 0;
+  TimeSwitches switches_;
+  bool gathered_ = true;
+  bool switched_ = false;  // the last step ended on a switching time
 };
 
 }  // namespace
 
 int ModelRhs::operator()(long double T, const double* Y, double* DY) {
   if (zv_.MATHERR != ERROK) return -static_cast<int>(zv_.MATHERR);
+  if (T > ceiling) T = ceiling;
   const int ndgl = zv_.GMOD->NOFDGL - 1;
   AttemptStages stage(zv_, plan_, ndgl);
   // The merged program reads its own vector; every other way reads the trial vector.

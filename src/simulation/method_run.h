@@ -2,9 +2,11 @@
 // for its stepper, the limit of each step (the end time; the recording grid for the
 // fixed-step methods and where difference equations need it), a restart when a
 // policy changed what the stepper kept, conditions located inside a step on the
-// dense output, and the values at a recording point passed inside a step.
+// dense output, steps that end on the switching times of step, pulse and ramp, and
+// the values at a recording point passed inside a step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -47,6 +49,9 @@ class ModelRhs : public StepperRhs {
   // A math error of a stage is returned as a positive code and cleared, so that the
   // stepper retries a smaller step (the stiff methods), instead of ending the run.
   bool recoverable = false;
+  // The latest time the derivatives are computed at: a step that ends on a
+  // switching time sees the time functions there as they were just before it.
+  long double ceiling = HUGE_VALL;
   int operator()(long double T, const double* Y, double* DY) override;
 
  private:
