@@ -45,6 +45,16 @@ class KeywordChecks(unittest.TestCase):
             (dict(method=4), TypeError, "method: 4 is not a text"),
             (dict(abs_tol=0), ValueError, "abs_tol: must be a positive number"),
             (dict(abs_tol="1e-6"), TypeError, "abs_tol: '1e-6' is not a number"),
+            # A switch is True or False: a text "no" would have turned the rule on.
+            (dict(classic_end_time="no"), TypeError,
+             "classic_end_time: 'no' is not True or False"),
+            (dict(classic=1), TypeError, "classic: 1 is not True or False"),
+            (dict(record_vars="N"), TypeError, "record_vars: 'N' is not a list of texts"),
+            (dict(record_vars=[3]), TypeError, "record_vars: 3 is not a text"),
+            (dict(record_vars=[""]), ValueError, "record_vars: '' is not a variable name"),
+            # Options of the command line alone are no keywords.
+            (dict(stats=True), TypeError, "unknown run option 'stats'"),
+            (dict(machine_code=False), TypeError, "unknown run option 'machine_code'"),
         ]
         for kwargs, error, text in cases:
             with self.subTest(**{k: repr(v) for k, v in kwargs.items()}):
@@ -83,6 +93,37 @@ class KeywordChecks(unittest.TestCase):
                 with self.assertRaises(zorvek.ModelError) as e:
                     zorvek.sweep(LOGISTIC, end=1, **kwargs)
                 self.assertIn(text, e.exception.message)
+
+    def test_record_vars_choose_the_columns_as_record_var_does(self):
+        path = os.path.join(EXAMPLES, "predator_prey.MOD")  # records prey, pred, ratio
+        m = zorvek.Model(path)
+        whole = m.run(end=2)
+        self.assertEqual(list(whole.columns), ["prey", "pred", "ratio"])
+        chosen = m.run(end=2, record_vars=["births", "pred"])
+        self.assertEqual(list(chosen.columns), ["pred", "births"])  # the model's order
+        np.testing.assert_array_equal(chosen["pred"].to_numpy(), whole["pred"].to_numpy())
+        np.testing.assert_allclose(chosen["births"].to_numpy(), 1.1 * whole["prey"].to_numpy(),
+                                   rtol=1e-12)
+        table = zorvek.sweep(path, vary={"birth": [1.0, 2.0]}, end=1, record_vars=["eaten"])
+        self.assertEqual(list(table.columns), ["run", "birth", "time", "eaten", "error"])
+        for name, text in [("birth", "record_vars: birth: 'birth' is a parameter, which has no "
+                                     "chart; the variables it can record are: prey, pred, "
+                                     "eaten, births, ratio"),
+                           ("nope", "record_vars: nope: the model has no variable 'nope'")]:
+            with self.subTest(name=name):
+                with self.assertRaises(zorvek.ModelError) as e:
+                    m.run(end=1, record_vars=["prey", name])
+                self.assertTrue(e.exception.message.startswith(text), e.exception.message)
+
+    def test_docstrings_list_every_run_option_of_the_table(self):
+        for call, doc in [("run", zorvek.Model.run.__doc__), ("sweep", zorvek.sweep.__doc__)]:
+            for option in zorvek._core.run_options():
+                with self.subTest(call=call, keyword=option["keyword"]):
+                    self.assertIn(call, option["calls"])
+                    self.assertIn(f"    {option['keyword']}", doc)
+                    self.assertIn(option["flag"], doc)
+        self.assertIn("method as --method NAME: integration method: england", zorvek.sweep.__doc__)
+        self.assertIn("range_check=False as --no-range-check", zorvek.Model.run.__doc__)
 
     def test_a_file_without_end_is_refused_unread(self):
         with self.assertRaises(zorvek.ModelError) as e:
