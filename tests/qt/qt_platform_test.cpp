@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,6 +21,7 @@
 #include "platform/qt/qt_frame_window.h"
 #include "session/messages.h"
 #include "session/zvdata.h"
+#include "ui/command_ids.h"
 #include "ui/main_frame.h"
 
 namespace zv::platform::qt {
@@ -53,10 +55,42 @@ TEST(QtFrame, OpensWithTitleSizeAndTheSevenPopups) {
   for (QMenu* popup : w->popups())
     for (QAction* a : popup->actions())
       if (!a->isSeparator()) ++items;
-  EXPECT_EQ(items, 9 - 2 + 3 + 11 - 3 + 5 - 1 + 6 - 2 + 13 - 3 + 3 - 1);
+  EXPECT_EQ(items, 10 - 2 + 3 + 12 - 3 + 5 - 1 + 6 - 2 + 13 - 3 + 3 - 1);  // Method: one
   qp.set_title(qp.frame_window(), "Zorvek 1.6 - [\xe4.mod]");
   EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Zorvek 1.6 - [\xc3\xa4.mod]"));
   EXPECT_EQ(qp.title(qp.frame_window()), "Zorvek 1.6 - [\xe4.mod]");
+}
+
+// Simulation > Method: a submenu of radio items in one exclusive group.
+TEST(QtFrame, MethodSubmenuHoldsExclusiveRadioItems) {
+  QtPlatform qp;
+  ZVDATA zv;
+  zv.HOST = &qp;
+  ui::TMAIN frame(zv, qp, "");
+  ASSERT_TRUE(frame.SETUPWINDOW());
+  FrameWindow* w = qp.frame();
+  QAction* submenu = w->action(ui::SI_METHOD);
+  ASSERT_NE(submenu, nullptr);
+  ASSERT_NE(submenu->menu(), nullptr);
+  EXPECT_EQ(submenu->text(), "&Method");
+  const QList<QAction*> items = submenu->menu()->actions();
+  ASSERT_EQ(items.size(), 6);
+  QAction* england = w->action(ui::SI_METHOD_FIRST);
+  QAction* dopri5 = w->action(ui::SI_METHOD_FIRST + 3);
+  ASSERT_NE(dopri5, nullptr);
+  EXPECT_EQ(dopri5->text(), "&Dormand-Prince 5(4)");
+  ASSERT_NE(dopri5->actionGroup(), nullptr);
+  EXPECT_TRUE(dopri5->actionGroup()->isExclusive());
+  EXPECT_EQ(dopri5->actionGroup(), england->actionGroup());
+  EXPECT_TRUE(england->isChecked());
+  dopri5->trigger();  // as a click does
+  EXPECT_EQ(zv.GMETHOD, 3);
+  EXPECT_TRUE(dopri5->isChecked());
+  EXPECT_FALSE(england->isChecked());
+  qp.check_menu_item(ui::SI_METHOD_FIRST, true);
+  EXPECT_FALSE(dopri5->isChecked());
+  qp.enable_menu_item(ui::SI_METHOD, false);
+  EXPECT_FALSE(submenu->isEnabled());
 }
 
 TEST(QtMessageBox, ShowsTitleIconTextAndReturnsTheAnswer) {
