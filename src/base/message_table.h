@@ -31,6 +31,7 @@
   MSG(PASNOIDENT, 52, "Unzul\xe4ssiger Variablenname", "invalid variable name") \
   MSG(PASEMPTYLINE, 53, "Leere Funktionszeile nicht erlaubt", "empty function line") \
   MSG(PASLOOKUPX, 54, "lookup: x-Werte nicht streng steigend", "lookup: x values not strictly increasing") \
+  MSG(PASHIDDENFULL, 55, "smooth, delay1, delay3: zu viele Gleichungen mit den verborgenen Zust\xe4nden", "smooth, delay1, delay3: too many equations with their hidden states") \
   /* Arithmetic during evaluation */ \
   MSG(MATDIVBYZERO, 60, "Division by Zero", "Division by Zero") \
   MSG(MATNEGSQRT, 61, "Negative Sqrt-Operation", "Negative sqrt-operation") \

@@ -221,7 +221,10 @@ inline double table_lookup(MSGCODE& E, const double* P, int N) {
   X(CPULSEEVERY, 172, "PULSE", "pulse_every()", 4, "pulse_every", time_pulse(P, true))       \
   X(CRAMP, 173, "RAMP", "ramp()", 3, "ramp", time_ramp(E, P, false)) /* the last */          \
   X(CRAMPUNTIL, 174, "RAMP", "ramp_until()", 4, "ramp_until", time_ramp(E, P, true))         \
-  X(CLOOKUP, 175, "LOOKUP", "lookup()", kCounted, "lookup", table_lookup(E, P, N))
+  X(CLOOKUP, 175, "LOOKUP", "lookup()", kCounted, "lookup", table_lookup(E, P, N))           \
+  X(CSMOOTH, 176, "SMOOTH", "smooth()", 2, "smooth", L) /* hidden states: X at */            \
+  X(CDELAY1, 177, "DELAY1", "delay1()", 2, "delay1", L) /* the start; a model */             \
+  X(CDELAY3, 178, "DELAY3", "delay3()", 2, "delay3", L) /* replaces the call  */
 
 // The arity of lookup: the number of points is its last operand (N = 2 * points + 2).
 inline constexpr int kCounted = -1;
@@ -280,6 +283,12 @@ constexpr bool reserved_word(std::int16_t op) { return op <= CRANGE; }
 
 // True for the time functions, whose last operand the compiler adds: the run's time.
 constexpr bool reads_run_time(std::int16_t op) { return op >= CSTEP && op <= CRAMPUNTIL; }
+
+// True for smooth, delay1 and delay3: a model replaces each call by the hidden
+// states it adds (their equations follow the model's own), so the run never
+// meets the operator; alone (a formula outside a model) it gives X, its value
+// at the start of a run.
+constexpr bool adds_hidden_states(std::int16_t op) { return op >= CSMOOTH && op <= CDELAY3; }
 
 // True for the markers of the conditional ("if(", ",", ")").
 constexpr bool branch_marker(std::int16_t op) { return op >= CIF && op <= CENDIF; }

@@ -10,6 +10,7 @@
 
 #include "base/numbers.h"
 #include "base/text_encoding.h"
+#include "model/hidden_states.h"
 #include "model/model_builder.h"
 #include "session/messages.h"
 
@@ -424,7 +425,8 @@ void value_lines(const Parsed& p, const Variables& vars, Faults& f, ModLines& ou
       out.add(e->value, e->line, e->value_column);
       continue;
     }
-    if (vars.kinds[i] == VFUNC || vars.kinds[i] == VSUBST) {
+    // Hidden states start at their input's value, computed as a function's is.
+    if (vars.kinds[i] == VFUNC || vars.kinds[i] == VSUBST || is_hidden_name(vars.names[i])) {
       out.add(fixed_form(NORMALVKNK.DIG, NORMALVKNK.VK, NORMALVKNK.NK));
       continue;
     }
@@ -645,6 +647,7 @@ void write_values(const MODDESCR& m, const std::vector<std::string>& values, Wri
     const VARDESCRTYPE& v = m.VDESCR[i];
     const std::string_view text = strip_blanks(values[i]);
     if ((v.VTYPE == VFUNC || v.VTYPE == VSUBST) && text == neutral_value_text()) continue;
+    if (is_hidden_name(v.NAME.view())) continue;  // computed at the start of each run
     w.line("  " + v.NAME.str() + " = " + std::string(text));
   }
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/numbers.h"
+#include "model/hidden_states.h"
 #include "model/parser.h"
 #include "model/stack_reader.h"
 
@@ -156,6 +159,67 @@ int repeated_result(const MODDESCR& m) {
   return -1;
 }
 
+// Makes NAME a variable of m when it is not one yet (a parameter until its
+// equation is compiled); false with GERROR 128 when m is full.
+bool known_or_added(ZVDATA& zv, MODDESCR& m, std::string_view name, std::int16_t& idx) {
+  if (LOOKVAR(m, name, idx)) return true;
+  if (m.NOFVAR >= MAXVAR) {
+    zv.GERROR = ERRTOOMUCHVAR;
+    return false;
+  }
+  idx = m.NOFVAR++;
+  m.VDESCR[idx].NAME = name;
+  m.VDESCR[idx].VTYPE = VPAR;
+  return true;
+}
+
+// The postfix text of formula RHS (which compiled to a call of smooth, delay1 or
+// delay3) with each such call replaced by its hidden output, whose names m then
+// holds; 0 or, with GERROR set, a position for PROCUFUNC's result.
+std::int16_t postfix_with_hidden_outputs(ZVDATA& zv, MODDESCR& m, std::string_view rhs,
+                                         DGLSTYPE& postfix) {
+  int counter = hidden_calls_in(m);
+  std::vector<HiddenEquation> added;
+  const std::string text = expand_hidden_calls(rhs, counter, &added);
+  // Outputs of inner calls are named only by the hidden equations: held now, so
+  // that the next call's number follows them.
+  for (const HiddenEquation& e : added) {
+    std::int16_t idx = 0;
+    const bool output = e.kind == DGLFUNC && e.name.back() >= '0' && e.name.back() <= '9';
+    if (output && !known_or_added(zv, m, e.name, idx)) return 1;
+  }
+  if (text.size() > DGLSTYPE::kCapacity) {
+    zv.GERROR = CSTCOMSTACKOFLOW;
+    return 1;
+  }
+  return compile_hidden_formula(zv.GERROR, text, postfix);
+}
+
+// Compiles hidden equation E into CSPTR (a new record); false with GERROR set.
+bool compile_hidden_equation(ZVDATA& zv, MODDESCR& m, const HiddenEquation& e, CSPTRTYPE& CSPTR) {
+  CSPTR = GETCSPTR(zv.HEAP);
+  if (!CSPTR) {
+    zv.GERROR = ERRNOMEM;
+    return false;
+  }
+  CSPTR->FUNCTYPE = e.kind;
+  CSPTR->RESNAME = e.name;
+  std::int16_t idx = 0;
+  if (!known_or_added(zv, m, e.name, idx)) return false;
+  m.VDESCR[idx].VTYPE = variable_kind(e.kind);
+  DGLSTYPE postfix;
+  if (e.text.size() > DGLSTYPE::kCapacity) {
+    zv.GERROR = CSTCOMSTACKOFLOW;
+    return false;
+  }
+  if (compile_hidden_formula(zv.GERROR, e.text, postfix) != 0) {
+    if (zv.GERROR == ERROK) zv.GERROR = PASINV;
+    return false;
+  }
+  INTERP(zv, postfix, CSPTR);
+  return zv.GERROR == ERROK;
+}
+
 }  // namespace
 
 void INITMOD(MODDESCR& m) {
@@ -238,6 +302,10 @@ std::int16_t PROCUFUNC(ZVDATA& zv, const DGLSTYPE& S, CSPTRTYPE& CSPTR) {
       m.VDESCR[idx].VTYPE = variable_kind(kind);
       DGLSTYPE postfix;
       position = MAKERPN(zv.GERROR, text.substr(p + 1), postfix);
+      // A formula that adds hidden states reads their outputs instead of the calls;
+      // its errors have been found above, at their places in the text as typed.
+      if (position == 0 && calls_hidden_states(postfix.view()))
+        position = postfix_with_hidden_outputs(zv, m, text.substr(p + 1), postfix);
       if (position == 0) INTERP(zv, postfix, CSPTR);
     }
   }
@@ -369,12 +437,36 @@ MSGCODE procufunc_message(std::int16_t result, MSGCODE gerror) {
   }
 }
 
+BuildOutcome compile_hidden_equations(ZVDATA& zv, MODDESCR& m, int USERS) {
+  BuildOutcome out;
+  int counter = 0, slot = USERS;
+  for (int i = 0; i < USERS && i <= MAXDGL; ++i) {
+    const std::string_view text = m.DGLTAB[i].view();
+    const std::size_t p = text.find('=');
+    if (p == std::string_view::npos) continue;
+    std::vector<HiddenEquation> added;
+    expand_hidden_calls(text.substr(p + 1), counter, &added);
+    for (const HiddenEquation& e : added) {
+      const bool compiled = slot <= MAXDGL && compile_hidden_equation(zv, m, e, m.CSPTAB[slot]);
+      if (slot <= MAXDGL) ++slot;
+      if (compiled) continue;
+      if (slot > MAXDGL && zv.GERROR == ERROK) zv.GERROR = PASHIDDENFULL;
+      out.equation = static_cast<std::int16_t>(i);
+      out.result = result_from_gerror(zv.GERROR, 0);
+      out.code = zv.GERROR;
+      return out;
+    }
+  }
+  return out;
+}
+
 BuildOutcome build_model(ZVDATA& zv, MODDESCR& m) {
   BuildOutcome out;
   drop_build_equations(zv, m, MAXDGL);
   m.NOFVAR = 0;
   zv.GERROR = ERROK;
-  for (int i = 0; i <= MAXDGL && !m.DGLTAB[i].empty(); ++i) {
+  int users = 0;
+  for (int i = 0; i <= MAXDGL && !m.DGLTAB[i].empty(); ++i, ++users) {
     const std::int16_t r = PROCUFUNC(zv, m.DGLTAB[i], m.CSPTAB[i]);
     if (r != 0) {
       drop_build_equations(zv, m, i);
@@ -383,6 +475,10 @@ BuildOutcome build_model(ZVDATA& zv, MODDESCR& m) {
       out.code = procufunc_message(r, zv.GERROR);
       return out;
     }
+  }
+  if (const BuildOutcome h = compile_hidden_equations(zv, m, users); h.code != ERROK) {
+    drop_build_equations(zv, m, MAXDGL);
+    return h;
   }
   // A result defined twice would leave one compiled equation out of the sorted
   // table (lost and never released): refused as the model dialog does, naming it.

@@ -56,6 +56,12 @@ struct BuildOutcome {
 // The message code a caller shows for a PROCUFUNC result (GERROR for positions).
 MSGCODE procufunc_message(std::int16_t result, MSGCODE gerror);
 
+// Compiles the hidden equations that the calls of smooth, delay1 and delay3 in
+// the first USERS equation texts of m add, into the slots after them (the texts
+// compiled already). On failure `equation` names the text whose call failed; 55
+// when the equations would not fit.
+BuildOutcome compile_hidden_equations(ZVDATA& zv, MODDESCR& m, int USERS);
+
 // Compiles every text of m.DGLTAB into m (which must be *zv.DPTR), then sorts
 // and checks it. On failure no compiled equation of the attempt is left behind.
 BuildOutcome build_model(ZVDATA& zv, MODDESCR& m);

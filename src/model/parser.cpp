@@ -56,6 +56,11 @@ bool starts_minus_summand(TOKENTYPE T, std::int16_t OP) {
   return T == KAUF || (T == FUNCTION && OP != CIEXP);
 }
 
+// True for a name the builder gives a hidden state: "$" and then a name.
+bool hidden_name(std::string_view T) {
+  return T.size() > 1 && T[0] == '$' && CHECKIDENT(T.substr(1));
+}
+
 // T in capitals; only the ASCII letters a to z are raised.
 STR12 upper_ascii(const STR12& T) {
   STR12 r = T;
@@ -67,8 +72,12 @@ STR12 upper_ascii(const STR12& T) {
 // The state of one MAKERPN call: a recursive-descent reader that writes postfix text.
 class RpnCompiler {
  public:
-  RpnCompiler(MSGCODE& gerror, std::string_view fst, DGLSTYPE& outst)
-      : GERROR(gerror), FST(fst), OUTST(outst), LS(static_cast<std::int16_t>(FST.size())) {}
+  RpnCompiler(MSGCODE& gerror, std::string_view fst, DGLSTYPE& outst, bool hidden = false)
+      : GERROR(gerror),
+        FST(fst),
+        OUTST(outst),
+        LS(static_cast<std::int16_t>(FST.size())),
+        HIDDEN(hidden) {}
 
   // Compiles the whole text; 0 or the error position.
   std::int16_t run();
@@ -80,6 +89,7 @@ class RpnCompiler {
   std::int16_t SI = 1;      // position of the next character, from 1
   std::int16_t LS;          // length of the text
   std::int16_t SISAVE = 0;  // SI before the last lookahead
+  const bool HIDDEN;        // the builder's hidden names ("$smooth1") are names too
   STR12 TOKENNAME;          // last name as typed
   STR12 XTOKENNAME;         // the same in capitals
   bool AFLG = false;        // a lookahead token is pending
@@ -154,7 +164,8 @@ TOKENTYPE RpnCompiler::read_name() {
   if (const std::int16_t op = keyword_operator(XTOKENNAME, called())) {
     T = FUNCTION;
     FUNCOP = op;
-  } else if (!CHECKIDENT(XTOKENNAME) || postfix_operator_code(TOKENNAME) != 0) {
+  } else if ((!CHECKIDENT(XTOKENNAME) && !(HIDDEN && hidden_name(TOKENNAME))) ||
+             postfix_operator_code(TOKENNAME) != 0) {
     // A name spelled like an operator of the postfix form would be read as that operator.
     ERRSET(I, PASNOIDENT);
     T = ERRTOKEN;
@@ -446,6 +457,10 @@ std::int16_t RpnCompiler::run() {
 
 std::int16_t MAKERPN(MSGCODE& GERROR, std::string_view FST, DGLSTYPE& OUTST) {
   return RpnCompiler(GERROR, FST, OUTST).run();
+}
+
+std::int16_t compile_hidden_formula(MSGCODE& GERROR, std::string_view FST, DGLSTYPE& OUTST) {
+  return RpnCompiler(GERROR, FST, OUTST, true).run();
 }
 
 bool CHECKIDENT(std::string_view T) {

@@ -18,6 +18,10 @@ namespace zv {
 // text would exceed 255 characters.
 std::int16_t MAKERPN(MSGCODE& GERROR, std::string_view FST, DGLSTYPE& OUTST);
 
+// MAKERPN for a formula the model builder writes for hidden states: it may also
+// read the builder's hidden names ("$smooth1"), which no typed formula can hold.
+std::int16_t compile_hidden_formula(MSGCODE& GERROR, std::string_view FST, DGLSTYPE& OUTST);
+
 // True when name or number T holds none of the refused characters ! $ % & ' ~.
 bool CHECKIDENT(std::string_view T);
 

@@ -54,18 +54,30 @@ bool read_token(ZVDATA& zv, const STR32& T, CSELETYPE& E) {
   }
 }
 
+// Position of the first SIGN of S outside parentheses, or npos: a comparison
+// inside parentheses (the condition of an if()) belongs to its formula.
+std::size_t find_outside_parentheses(std::string_view s, char sign) {
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '(') ++depth;
+    if (s[i] == ')' && depth > 0) --depth;
+    if (s[i] == sign && depth == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
 // Position of the comparison sign of CSTR ("<" before ">" before "="), with OP set.
 std::size_t find_comparison(std::string_view s, COMPOPTYPE& OP) {
-  if (std::size_t p = s.find('<'); p != std::string_view::npos) {
+  if (std::size_t p = find_outside_parentheses(s, '<'); p != std::string_view::npos) {
     OP = LT;
     return p;
   }
-  if (std::size_t p = s.find('>'); p != std::string_view::npos) {
+  if (std::size_t p = find_outside_parentheses(s, '>'); p != std::string_view::npos) {
     OP = GT;
     return p;
   }
   OP = EQ;
-  return s.find('=');
+  return find_outside_parentheses(s, '=');
 }
 
 // Compiles one side of a condition and names it PREFIX + the condition's name.

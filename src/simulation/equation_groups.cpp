@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "simulation/evaluator.h"
+#include "simulation/hidden_start.h"
 
 namespace zv {
 namespace {
@@ -479,6 +480,7 @@ MSGCODE CALCENDOGEN(ZVDATA& zv) {
   zv.SYSAT = static_cast<long double>(zv.SDESCR.TSTART.DIG);
   zv.SYSDT = 0.0L;
   MODDESCR& m = *zv.GMOD;
+  start_hidden_states(zv);  // before the functions that read them
   const int end = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
   for (int i = m.NOFDGL; i < end; ++i) {
     if (GOON(zv) && !m.VDESCR[i].YETDONE) start_value_of(zv, m, i);

@@ -209,6 +209,12 @@ bool NEWMODDIALOG::compile_all(DialogHandle& dlg) {
     refuse_at(dlg, i, code, extra);
     return false;
   }
+  // The hidden states of smooth and the delays follow the equations as typed.
+  if (const BuildOutcome h = compile_hidden_equations(zv_, m, MAXINDEX + 1); h.code != ERROK) {
+    release_compiled();
+    refuse_at(dlg, h.equation, h.code, "");
+    return false;
+  }
   return true;
 }
 

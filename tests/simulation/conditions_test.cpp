@@ -126,6 +126,39 @@ TEST_F(ConditionsTest, ComparisonSignPrecedenceIsLessGreaterEquals) {
   EXPECT_NE(CONDOK(zv, &s), ERROK);  // split at "<" although ">" comes first
 }
 
+// A comparison inside parentheses belongs to the formula of its side (the
+// condition of an if()); only a sign outside them splits the condition.
+TEST_F(ConditionsTest, ComparisonInsideParenthesesBelongsToTheFormula) {
+  struct Case {
+    const char* cstr;
+    COMPOPTYPE op;
+    double x, k;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"if(x < k, x, k) > 1", GT, 3.0, 2.0, true},    // min(3, 2) = 2 > 1
+      {"if(x < k, x, k) > 1", GT, 0.5, 2.0, false},   // min(0.5, 2) = 0.5
+      {"2 = if(x > k, k, x)", EQ, 3.0, 2.0, true},    // "=" outside, ">" inside
+      {"x < if(k = 1, 10, 0)", LT, 3.0, 1.0, true},   // "=" inside the right side
+      {"x < if(k = 1, 10, 0)", LT, 3.0, 2.0, false},  // 3 < 0 fails
+      {"(if((x >= k), 1, 0)) = 1", EQ, 2.0, 2.0, true},
+  };
+  for (const Case& c : cases) {
+    CONDREC& r = add("C", c.cstr);
+    ASSERT_EQ(CONDOK(zv, &r), ERROK) << c.cstr;
+    EXPECT_EQ(r.COMPOP, c.op) << c.cstr;
+    SVECTORTYPE V = {};
+    V[at("x")] = c.x;
+    V[at("k")] = c.k;
+    zv.MATHERR = ERROK;
+    RESETFUNCVALUES(zv.ACTMOD);
+    CALCSYSCOND(zv, V);
+    EXPECT_EQ(zv.MATHERR, ERROK) << c.cstr;
+    EXPECT_EQ(r.ACTCOND, c.holds) << c.cstr << " x=" << c.x << " k=" << c.k;
+    CLEARCONDTAB(zv.HEAP, zv.ACTMOD.CONDTAB);
+  }
+}
+
 TEST_F(ConditionsTest, CompiledSidesAreNamedAfterTheCondition) {
   CONDREC& r = add("HOT", "x > 2 * k");
   ASSERT_EQ(CONDOK(zv, &r), ERROK);
