@@ -16,6 +16,10 @@ inline constexpr WindowId NO_WINDOW = 0;
 struct MenuItemDesc {
   int id = 0;
   std::string text;
+  // Entries of a submenu that opens from this one; its id enables or grays it whole.
+  std::vector<MenuItemDesc> items = {};
+  // Entries sharing a group other than 0 are radio items: checking one unchecks the rest.
+  int radio_group = 0;
 };
 
 struct MenuPopupDesc {

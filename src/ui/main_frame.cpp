@@ -95,6 +95,7 @@ void TMAIN::append_recent_models() {
 }
 
 void TMAIN::command(int id) {
+  if (id >= SI_METHOD_FIRST && id <= SI_METHOD_LAST) return SMETHOD(id - SI_METHOD_FIRST);
   for (const CommandBinding& b : kCommands)
     if (b.id == id) {
       (this->*b.handler)();

@@ -109,6 +109,7 @@ class TMAIN : public platform::FrameClient {
   virtual void RSTOP();       // 604
   virtual void RCLASSIC();    // 605
   virtual void RSTATS();      // 606
+  virtual void SMETHOD(int LINE);  // 410 + LINE: the method of the runs
   virtual void HELPBAS();     // 701
   virtual void INFOPROC();    // 702
   virtual void WOPENFUNC();   // 801

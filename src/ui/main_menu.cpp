@@ -1,9 +1,28 @@
 #include "ui/main_menu.h"
 
 #include "platform/window_types.h"
+#include "simulation/methods.h"
 #include "ui/command_ids.h"
 
 namespace zv::ui {
+namespace {
+
+// One radio item per line of the method table, in its order.
+std::vector<platform::MenuItemDesc> method_items() {
+  std::vector<platform::MenuItemDesc> items;
+  const auto all = methods();
+  for (std::size_t i = 0; i < all.size() && SI_METHOD_FIRST + i <= SI_METHOD_LAST; ++i)
+    items.push_back({SI_METHOD_FIRST + static_cast<int>(i), all[i].menu, {}, 1});
+  return items;
+}
+
+}  // namespace
+
+std::string method_caption(std::uint8_t LINE) {
+  std::string text = method_at(LINE).menu;
+  std::erase(text, '&');
+  return text;
+}
 
 platform::MenuDesc UIO_MENU() {
   using platform::CM_ARRANGEICONS;
@@ -25,6 +44,7 @@ platform::MenuDesc UIO_MENU() {
        {{CO_MOD, "Copy &Model"}, {CO_CHART, "Copy &Charts..."}, {CO_SIM, "Copy Last &Simulation"}}},
       {"&Simulation",
        {{SI_OPTIONS, "&Options..."},
+        {SI_METHOD, "&Method", method_items()},
         {0, ""},
         {RU_RANGE, "&Range Check"},
         {RU_RELATIV, "&Error Relative"},

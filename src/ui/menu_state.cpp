@@ -1,6 +1,7 @@
 #include "ui/menu_state.h"
 
 #include "session/display_strings.h"
+#include "simulation/methods.h"
 #include "ui/command_ids.h"
 
 namespace zv::ui {
@@ -73,6 +74,14 @@ void ITEMMARK(platform::Platform& platform, bool MARK, int ID) {
   platform.check_menu_item(ID, MARK);
 }
 
+void MARKMETHOD(platform::Platform& platform, const ZVDATA& zv) {
+  ITEMMARK(platform, true, SI_METHOD_FIRST + method_line(zv));
+}
+
+std::uint8_t method_line(const ZVDATA& zv) {
+  return zv.GMETHOD < methods().size() ? zv.GMETHOD : 0;
+}
+
 void direct_switch(platform::Platform& platform, int ID, bool enable) {
   MENUITEMTYPE temp = enable ? NOWACTIV : NOWDISABLED;
   ITEMONOFF(platform, temp, ID);
@@ -83,6 +92,7 @@ void CHECKMENUITEMS(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv)
   ITEMMARK(platform, zv.GRCHECK, RU_RANGE);
   ITEMMARK(platform, zv.GRELATIV, RU_RELATIV);
   ITEMMARK(platform, zv.GCLASSIC, RU_CLASSIC);
+  MARKMETHOD(platform, zv);
   for (const ItemVar& iv : kWindowItems) ITEMONOFF(platform, ui.*iv.var, iv.id);
 }
 
@@ -144,6 +154,7 @@ void INITMENUSTATES(UISTATE& ui) {
 
 void menu_for_run_start(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv) {
   SETALLITEMS(ui, platform, zv, NOWDISABLED);
+  direct_switch(platform, SI_METHOD, false);  // a run keeps the method it started with
   direct_switch(platform, RU_STOP, true);
   direct_switch(platform, RU_CHVAL, true);
 }
@@ -154,6 +165,7 @@ void menu_for_run_end(UISTATE& ui, platform::Platform& platform, const ZVDATA& z
   UPDATECHARTS(ui, platform, zv);
   SETALLITEMS(ui, platform, zv, NOWACTIV);
   UPDATESYSLB(ui, platform, zv);
+  direct_switch(platform, SI_METHOD, true);
 }
 
 }  // namespace zv::ui

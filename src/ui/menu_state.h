@@ -18,11 +18,17 @@ void ITEMONOFF(platform::Platform& platform, MENUITEMTYPE& ITEM, int ID);
 // Sets (MARK true) or removes the check mark of menu item ID.
 void ITEMMARK(platform::Platform& platform, bool MARK, int ID);
 
+// Checks the radio item of the method the runs use (Simulation > Method).
+void MARKMETHOD(platform::Platform& platform, const ZVDATA& zv);
+
+// The line of the method table the runs use (England's for a line the table lacks).
+std::uint8_t method_line(const ZVDATA& zv);
+
 // Enables or grays item ID at once without touching its state variable.
 void direct_switch(platform::Platform& platform, int ID, bool enable);
 
 // Applies every pending request, in the frame's fixed order, and sets the marks of
-// Range Check and Error Relative from GRCHECK and GRELATIV.
+// Range Check, Error Relative, Classic Integration and the method.
 void CHECKMENUITEMS(UISTATE& ui, platform::Platform& platform, const ZVDATA& zv);
 
 // Puts STATE into every item a run switches and applies it at once; the recent

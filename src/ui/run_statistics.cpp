@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include "simulation/methods.h"
 #include "ui/dialog_runner.h"
 #include "ui/main_frame.h"
+#include "ui/main_menu.h"
 
 namespace zv::ui {
 namespace {
@@ -32,6 +34,7 @@ std::string run_statistics_text(const RunStats& stats, LANGUAGETYPE language) {
   if (stats.evaluations == 0 && stats.steps == 0)
     return german ? "Es wurde noch keine Simulation gerechnet." : "No simulation has been run yet.";
   std::string out;
+  add_line(out, german ? "Verfahren" : "Method", method_caption(stats.method));
   add_line(out, german ? "Schritte" : "Steps taken", std::to_string(stats.steps));
   add_line(out, german ? "Verworfene Schritte" : "Steps rejected", std::to_string(stats.rejected));
   add_line(out, german ? "Auswertungen des Modells" : "Evaluations of the model",
@@ -44,6 +47,16 @@ std::string run_statistics_text(const RunStats& stats, LANGUAGETYPE language) {
            rounded(stats.max_step));
   add_line(out, german ? "Schritte mit der kleinsten Schrittweite" : "Steps at the smallest step",
            std::to_string(stats.min_step_hits));
+  // As --stats: the stiff method's own work, and when auto changed to it.
+  if (method_at(stats.method).stiff) {
+    add_line(out, german ? "Jacobi-Matrizen" : "Jacobian evaluations",
+             std::to_string(stats.jacobian_evaluations));
+    add_line(out, german ? "Newton-Iterationen" : "Newton iterations",
+             std::to_string(stats.newton_iterations));
+  }
+  if (stats.stiff_switch)
+    add_line(out, german ? "Wechsel zu BDF bei t" : "Changed to BDF at t",
+             rounded(stats.stiff_from));
   add_line(out, german ? "Rechenzeit" : "Computing time", rounded(stats.seconds) + " s");
   out.pop_back();  // no break after the last line
   return out;

@@ -8,6 +8,8 @@
 #include "model/model_builder.h"
 #include "session/messages.h"
 #include "simulation/equation_groups.h"
+#include "simulation/methods.h"
+#include "simulation/min_step_watch.h"
 #include "ui/command_ids.h"
 #include "ui/main_frame.h"
 #include "ui/menu_state.h"
@@ -29,6 +31,24 @@ class HostSwap {
   ZVDATA& zv_;
   Host* former_;
 };
+
+// The end-of-run message; when the step was held at its minimum, the warning that
+// zorvek run writes follows on a line of its own.
+void show_run_end(ZVDATA& zv, const RunReport& report) {
+  const std::string warning = min_step_warning(zv.GSTATS, zv.LANGUAGE);
+  if (warning.empty()) {
+    DOMESSAGE(zv, report.code, report.addinfo.view(), report.level);
+    return;
+  }
+  // The line is composed as DOMESSAGE composes it; the warning is too long to share its 255.
+  std::string text(
+      compose_message_line(zv, report.code, report.addinfo.view(), report.level).view());
+  text += '\r';
+  text += warning;
+  zv.GMODAL = true;
+  zv.HOST->message_box("Zorvek", text, report.level);
+  zv.GMODAL = false;
+}
 
 }  // namespace
 
@@ -74,7 +94,7 @@ void TMAIN::SSIMGO() {
   ui_.GCURSOR = platform::CursorShape::ARROW;
   platform_.set_cursor(ui_.GCURSOR);
   platform_.beep();
-  DOMESSAGE(zv_, report.code, report.addinfo.view(), report.level);
+  show_run_end(zv_, report);
   zv_.GERROR = ERROK;
   menu_for_run_end(ui_, platform_, zv_);
   zv_.SIMMODE = INACTIVE;
@@ -97,6 +117,13 @@ void TMAIN::RCLASSIC() {
   // can be repeated; the end of a run is not one of them here.
   zv_.GCLASSICRANDOM = zv_.GCLASSICGRID = zv_.GCLASSICDIFF = zv_.GCLASSIC;
   ITEMMARK(platform_, zv_.GCLASSIC, RU_CLASSIC);
+}
+
+void TMAIN::SMETHOD(int LINE) {
+  // The menu is grayed during a run; a run keeps the method it started with.
+  if (zv_.SIMMODE == RUNNING || LINE < 0 || LINE >= static_cast<int>(methods().size())) return;
+  zv_.GMETHOD = static_cast<std::uint8_t>(LINE);
+  MARKMETHOD(platform_, zv_);
 }
 
 void TMAIN::RCHANGE() {

@@ -1,5 +1,6 @@
 #include "ui/simulation_dialogs.h"
 
+#include <cmath>
 #include <string>
 
 #include "base/numbers.h"
@@ -7,7 +8,10 @@
 #include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
+#include "simulation/methods.h"
 #include "ui/dialog_runner.h"
+#include "ui/main_menu.h"
+#include "ui/menu_state.h"
 
 namespace zv::ui {
 namespace {
@@ -69,6 +73,10 @@ class SimOptions final : public platform::DialogProcedure {
     }
     dlg.set_check(OPT_RANGECHECK, zv_.GRCHECK);
     dlg.set_check(OPT_RELATIVE, zv_.GRELATIV);
+    dlg.set_text(OPT_METHOD, method_caption(method_line(zv_)));
+    dlg.limit_text(OPT_ABSTOL, kValueFieldLimit);
+    dlg.set_text(OPT_ABSTOL, shortest_text(zv_.GABSTOL));
+    enable_abs_tol(dlg);
   }
 
   void command(DialogHandle& dlg, int id, Notification what) override {
@@ -79,6 +87,7 @@ class SimOptions final : public platform::DialogProcedure {
     } else if (id == OPT_RELATIVE) {
       zv_.GRELATIV = !zv_.GRELATIV;
       dlg.set_check(id, zv_.GRELATIV);
+      enable_abs_tol(dlg);  // an absolute error limit is the only tolerance
     } else if (id == OPT_CANCEL || id == platform::IDCANCEL) {
       dlg.end(1);
     } else if (id == OPT_OK || id == platform::IDOK) {
@@ -107,6 +116,24 @@ class SimOptions final : public platform::DialogProcedure {
     return true;
   }
 
+  // The tolerance field can be typed in only where the method reads it.
+  void enable_abs_tol(DialogHandle& dlg) {
+    dlg.enable(OPT_ABSTOL, uses_abs_tol(method_line(zv_), zv_.GRELATIV));
+  }
+
+  // Reads the tolerance field into `value`: a positive number, or a message and false.
+  bool read_abs_tol(DialogHandle& dlg, double& value) {
+    const std::string text = dlg.text(OPT_ABSTOL);
+    MSGCODE res = ERROK;
+    MYVAL(text, value, res);
+    if (res == ERROK && !(value > 0.0 && std::isfinite(value))) res = ERRVALTOOBIG;
+    if (res == ERROK) return true;
+    DOMESSAGE(zv_, res, "  " + text, SEVERE);
+    dlg.set_focus(OPT_ABSTOL);
+    dlg.select_all(OPT_ABSTOL);
+    return false;
+  }
+
   void accept(DialogHandle& dlg) {
     for (const ValueField& f : kValueFields)
       if (!GETVAL(dlg, f.id, scratch_.*f.slot)) return;
@@ -114,6 +141,9 @@ class SimOptions final : public platform::DialogProcedure {
       DOMESSAGE(zv_, code, "", SEVERE);
       return;
     }
+    double abs_tol = zv_.GABSTOL;
+    if (uses_abs_tol(method_line(zv_), zv_.GRELATIV) && !read_abs_tol(dlg, abs_tol)) return;
+    zv_.GABSTOL = abs_tol;
     zv_.SDESCR = scratch_;
     MODDESCR& m = *zv_.GMOD;
     for (int i = 0; i < m.equation_count(); ++i) m.VDESCR[i].REC = false;
@@ -234,7 +264,7 @@ class SimInt final : public platform::DialogProcedure {
 using platform::ctl;
 
 DialogTemplate make_options_template() {
-  DialogTemplate t{"SIMULATION OPTIONS", "Simulation Options", 20, 20, 250, 190, "Helv", 8, {}};
+  DialogTemplate t{"SIMULATION OPTIONS", "Simulation Options", 20, 20, 250, 204, "Helv", 8, {}};
   auto& c = t.controls;
   c.push_back(ctl(ControlKind::GROUPBOX, -1, "Duration:", 6, 4, 112, 62));
   c.push_back(ctl(ControlKind::STATIC, -1, "Start:", 12, 18, 40, 10));
@@ -243,7 +273,7 @@ DialogTemplate make_options_template() {
   c.push_back(ctl(ControlKind::EDIT, OPT_TEND, "", 56, 30, 56, 12));
   c.push_back(ctl(ControlKind::STATIC, -1, "Record:", 12, 46, 40, 10));
   c.push_back(ctl(ControlKind::EDIT, OPT_TSTEP, "", 56, 44, 56, 12));
-  c.push_back(ctl(ControlKind::GROUPBOX, -1, "Step Control:", 6, 70, 112, 76));
+  c.push_back(ctl(ControlKind::GROUPBOX, -1, "Step Control:", 6, 70, 112, 90));
   c.push_back(ctl(ControlKind::STATIC, -1, "Minimal :", 12, 84, 40, 10));
   c.push_back(ctl(ControlKind::EDIT, OPT_MINSTEP, "", 56, 82, 56, 12));
   c.push_back(ctl(ControlKind::STATIC, -1, "Maximal:", 12, 98, 40, 10));
@@ -252,12 +282,16 @@ DialogTemplate make_options_template() {
   c.push_back(ctl(ControlKind::EDIT, OPT_STEP, "", 56, 110, 56, 12));
   c.push_back(ctl(ControlKind::STATIC, -1, "Max. Error:", 12, 128, 40, 10));
   c.push_back(ctl(ControlKind::EDIT, OPT_ERRRANGE, "", 56, 126, 56, 12));
-  c.push_back(ctl(ControlKind::CHECKBOX, OPT_RANGECHECK, "Range check", 10, 152, 100, 12));
-  c.push_back(ctl(ControlKind::CHECKBOX, OPT_RELATIVE, "Error relative", 10, 166, 100, 12));
+  c.push_back(ctl(ControlKind::STATIC, -1, "Abs. Tol.:", 12, 142, 40, 10));
+  c.push_back(ctl(ControlKind::EDIT, OPT_ABSTOL, "", 56, 140, 56, 12));
+  c.push_back(ctl(ControlKind::CHECKBOX, OPT_RANGECHECK, "Range check", 10, 166, 100, 12));
+  c.push_back(ctl(ControlKind::CHECKBOX, OPT_RELATIVE, "Error relative", 10, 180, 100, 12));
   c.push_back(ctl(ControlKind::STATIC, -1, "Recorded Variables", 126, 6, 118, 10));
-  c.push_back(ctl(ControlKind::MULTI_LISTBOX, OPT_RECORDED, "", 126, 18, 118, 128));
-  c.push_back(ctl(ControlKind::DEFAULT_BUTTON, OPT_OK, "&Ok", 130, 166, 50, 14));
-  c.push_back(ctl(ControlKind::BUTTON, OPT_CANCEL, "&Cancel", 190, 166, 50, 14));
+  c.push_back(ctl(ControlKind::MULTI_LISTBOX, OPT_RECORDED, "", 126, 18, 118, 118));
+  c.push_back(ctl(ControlKind::STATIC, -1, "Method:", 126, 142, 118, 10));
+  c.push_back(ctl(ControlKind::STATIC, OPT_METHOD, "", 126, 152, 118, 10));
+  c.push_back(ctl(ControlKind::DEFAULT_BUTTON, OPT_OK, "&Ok", 130, 180, 50, 14));
+  c.push_back(ctl(ControlKind::BUTTON, OPT_CANCEL, "&Cancel", 190, 180, 50, 14));
   return t;
 }
 
@@ -298,6 +332,11 @@ const DialogTemplate& SIMINT_TEMPLATE() {
 const DialogTemplate& VALCHANGE_TEMPLATE() {
   static const DialogTemplate t = make_valchange_template();
   return t;
+}
+
+bool uses_abs_tol(std::uint8_t LINE, bool RELATIVE) {
+  const Method& m = method_at(LINE);
+  return RELATIVE && m.adaptive && m.make != nullptr;
 }
 
 bool DOSIMOPTIONS(ZVDATA& zv, platform::Platform& platform) {

@@ -77,6 +77,51 @@ TEST(HeadlessPlatform, MenuItemsAreAddressedByCommandId) {
   EXPECT_FALSE(hp.menu_item(208).has_value());
 }
 
+// A popup with a submenu of three radio items (group 1) and a plain checked item.
+FrameDesc radio_frame() {
+  FrameDesc desc;
+  desc.title = "t";
+  desc.menu = {
+      {"&Run",
+       {{30, "&Kind", {{31, "&A", {}, 1}, {32, "&B", {}, 1}, {33, "&C", {}, 1}}}, {40, "&Plain"}}}};
+  return desc;
+}
+
+TEST(HeadlessPlatform, RadioItemsOfASubmenuUncheckOnlyTheirGroup) {
+  HeadlessPlatform hp;
+  RecordingFrame frame;
+  ASSERT_TRUE(hp.create_frame(radio_frame(), frame));
+  ASSERT_EQ(hp.menu_popups()[0].items[0].items.size(), 3u);
+  EXPECT_EQ(hp.menu_item_text(32), "&B");
+  hp.check_menu_item(40, true);
+  hp.check_menu_item(31, true);
+  hp.check_menu_item(33, true);
+  EXPECT_FALSE(hp.item_checked(31));
+  EXPECT_TRUE(hp.item_checked(33));
+  EXPECT_TRUE(hp.item_checked(40));  // not of the group
+  hp.check_menu_item(33, false);
+  EXPECT_FALSE(hp.item_checked(33));
+  hp.delete_menu_item(32);
+  EXPECT_FALSE(hp.menu_item(32).has_value());
+  EXPECT_EQ(hp.menu_popups()[0].items[0].items.size(), 2u);
+}
+
+TEST(HeadlessPlatform, AGrayedSubmenuKeepsItsItemsFromTheFrame) {
+  HeadlessPlatform hp;
+  RecordingFrame frame;
+  hp.create_frame(radio_frame(), frame);
+  EXPECT_FALSE(hp.choose_menu(30));  // opens the submenu, commands nothing
+  EXPECT_TRUE(hp.choose_menu(32));
+  hp.enable_menu_item(30, false);
+  EXPECT_FALSE(hp.choose_menu(31));
+  EXPECT_TRUE(hp.item_enabled(31));  // its own state stays
+  hp.enable_menu_item(30, true);
+  hp.enable_menu_item(33, false);
+  EXPECT_FALSE(hp.choose_menu(33));
+  EXPECT_TRUE(hp.choose_menu(31));
+  EXPECT_EQ(frame.commands, (std::vector<int>{32, 31}));
+}
+
 TEST(HeadlessPlatform, OnlyEnabledItemsReachTheFrame) {
   HeadlessPlatform hp;
   RecordingFrame frame;

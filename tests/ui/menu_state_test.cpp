@@ -15,17 +15,18 @@ using testing::FrameTest;
 // Items that are enabled whatever the model: the Window items and arrangement
 // commands, Function Bar, Error Relative, Classic Integration, Info, Plot, and
 // Edit as Text (which writes a new model when there is none).
-const std::set<int> kAlwaysOn = {602, 605, 702, 807, 24335, 24336, 24337,
-                                 801, 802, 803, 804, 805,   806,   504, 212};
+const std::set<int> kAlwaysOn = {602, 605, 702, 807, 24335, 24336, 24337, 801,
+                                 802, 803, 804, 805, 806,   504,   212};
 
 std::set<int> with_always_on(std::set<int> ids) {
   ids.insert(kAlwaysOn.begin(), kAlwaysOn.end());
   return ids;
 }
 
+// Simulation > Method (403) is on but during a run.
 TEST_F(FrameTest, AtStartOnlyNewLoadExitOptionsRangeHelpAndTheAlwaysOnItemsAreEnabled) {
   start_frame();
-  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 207, 401, 601, 606, 701}));
+  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 207, 401, 403, 601, 606, 701}));
   EXPECT_TRUE(hp.item_checked(601));
   EXPECT_TRUE(hp.item_checked(602));
   EXPECT_FALSE(hp.item_checked(605));
@@ -49,8 +50,8 @@ TEST_F(FrameTest, DefiningAModelEnablesTheModelItemsAndStart) {
   define_model();
   MODELACTIV(frame.ui(), zv);
   frame.CHECKMENUITEMS();
-  EXPECT_EQ(enabled_items(),
-            with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 301, 401, 402, 601, 606, 701}));
+  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 301, 401, 402,
+                                             403, 601, 606, 701}));
 }
 
 TEST_F(FrameTest, ModelWithConditionsAlsoEnablesThePolicyItems) {
@@ -96,8 +97,8 @@ TEST_F(FrameTest, AfterARunWithChartsTheChartItemsComeOnAndPolicyItemsFollowTheM
   menu_for_run_start(frame.ui(), hp, zv);
   add_chart();
   menu_for_run_end(frame.ui(), hp, zv);
-  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 102, 103, 301,
-                                             401, 402, 501, 502, 503, 601, 606, 701}));
+  EXPECT_EQ(enabled_items(), with_always_on({201, 202, 203, 204, 205, 206, 207, 101, 102, 103,
+                                             301, 401, 402, 403, 501, 502, 503, 601, 606, 701}));
 }
 
 TEST_F(FrameTest, AfterARunWithoutChartsTheChartItemsStillComeOn) {

@@ -281,8 +281,7 @@ void HeadlessPlatform::post(std::function<void()> task, int after_pumps) {
 }
 
 bool HeadlessPlatform::choose_menu(int id) {
-  const MenuItemState* item = menu_.find(id);
-  if (!frame_client_ || !item || !item->enabled) return false;
+  if (!frame_client_ || !menu_.reachable(id)) return false;
   if (id == CM_ARRANGEICONS || id == CM_TILECHILDREN || id == CM_CASCADECHILDREN) return true;
   frame_client_->command(id);
   return true;

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_frame_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,17 +22,31 @@ FrameWindow::FrameWindow(const FrameDesc& desc, FrameClient& client)
   for (std::size_t p = 0; p < desc.menu.size(); ++p) {
     QMenu* menu = menuBar()->addMenu(to_qt(desc.menu[p].text));
     popups_.push_back(menu);
-    for (const MenuItemDesc& item : desc.menu[p].items) {
-      if (item.id == 0)
-        menu->addSeparator();
-      else
-        make_action(menu, item.id, to_qt(item.text));
-    }
+    add_items(menu, desc.menu[p].items);
     if (static_cast<int>(p) == desc.window_menu_popup)
       connect(menu, &QMenu::aboutToShow, this, [this, menu] { fill_window_list(menu); });
   }
   move(desc.x, desc.y);
   resize(desc.w, desc.h);
+}
+
+void FrameWindow::add_items(QMenu* menu, const std::vector<MenuItemDesc>& items) {
+  std::map<int, QActionGroup*> groups;
+  for (const MenuItemDesc& item : items) {
+    if (item.id == 0) {
+      menu->addSeparator();
+    } else if (!item.items.empty()) {
+      QMenu* sub = menu->addMenu(to_qt(item.text));
+      actions_[item.id] = sub->menuAction();  // grays or enables the submenu whole
+      add_items(sub, item.items);
+    } else if (QAction* action = make_action(menu, item.id, to_qt(item.text));
+               item.radio_group != 0) {
+      QActionGroup*& group = groups[item.radio_group];
+      if (!group) group = new QActionGroup(menu);  // exclusive: one checked, drawn as radio
+      action->setCheckable(true);
+      group->addAction(action);
+    }
+  }
 }
 
 QAction* FrameWindow::make_action(QMenu* menu, int id, const QString& text) {

@@ -38,6 +38,8 @@ class FrameWindow : public QMainWindow {
 
  private:
   QAction* make_action(QMenu* menu, int id, const QString& text);
+  // Adds the entries of `items` to `menu`: separators, actions, submenus, radio groups.
+  void add_items(QMenu* menu, const std::vector<MenuItemDesc>& items);
   void triggered(int id);
   void fill_window_list(QMenu* menu);
   void arrange_icons();
