@@ -152,6 +152,8 @@
   DETAIL(LDUNKNOWNWINDOW, "unbekanntes Fenster (equations, values, conditions, value-changes, equation-changes, results, spare)", "unknown window name (equations, values, conditions, value-changes, equation-changes, results, spare)") \
   DETAIL(LDATSIGN, "\"@\" ist in diesem Namen nicht erlaubt", "\"@\" is not allowed in this name") \
   DETAIL(LDNOEQUATIONS, "keine Gleichungen (equations:)", "no equations (equations:)") \
+  DETAIL(LDTABLEPOINTS, "eine Tabelle ist eine Liste von Punkten (x, y) aus Zahlen, durch Kommas getrennt", "a table is a list of points (x, y) of numbers, separated by commas") \
+  DETAIL(LDTABLENAME, "kein Name f\xfcr eine Tabelle (ein Buchstabe, dann Buchstaben, Ziffern oder _; kein Funktionsname)", "not a name for a table (a letter, then letters, digits or _; no function's name)") \
   DETAIL(LDLINE, "Zeile", "line") \
   DETAIL(LDEQUATION, "Gleichung", "equation")
 // clang-format on

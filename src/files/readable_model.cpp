@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -30,7 +32,8 @@ enum class Section : std::uint8_t {
   CONDITIONS,
   VALUE_CHANGES,
   EQUATION_CHANGES,
-  WINDOWS
+  WINDOWS,
+  TABLES
 };
 
 struct SectionWord {
@@ -51,6 +54,7 @@ constexpr SectionWord kSectionWords[] = {
     {"value changes", Section::VALUE_CHANGES},
     {"equation changes", Section::EQUATION_CHANGES},
     {"windows", Section::WINDOWS},
+    {"tables", Section::TABLES},
 };
 
 // The simulation options by name, in the order of the .MOD file's option lines.
@@ -75,7 +79,7 @@ struct Parsed {
   std::optional<Entry> model;
   bool equations_section = false;  // "equations:" was given, even with no equation
   std::vector<Entry> equations, values, options, records, conditions, value_changes,
-      equation_changes, windows;
+      equation_changes, windows, tables;
 };
 
 // A name or section word made comparable: lower case, "_" and "-" as blanks,
@@ -241,6 +245,8 @@ class TextReader {
         return named(text, column, '=', LDEXPECTEQUALS, p_.options);
       case Section::WINDOWS:
         return named(text, column, '=', LDEXPECTEQUALS, p_.windows);
+      case Section::TABLES:
+        return named(text, column, '=', LDEXPECTEQUALS, p_.tables);
       case Section::CONDITIONS:
         return named(text, column, '=', LDEXPECTEQUALS, p_.conditions);
       case Section::VALUE_CHANGES:
@@ -341,20 +347,191 @@ struct Variables {
   }
 };
 
+bool name_char(char c);
+
+// ---- Named tables ------------------------------------------------------------------
+// "tables:  NAME = (x1, y1), (x2, y2), ..." defines a table once; a formula reads it
+// as NAME(X). On the way to the .MOD form each such call becomes
+// lookup(X, x1, y1, x2, y2, ...), which any reader of .MOD files understands.
+
+// A table: its name and its points as typed.
+struct Table {
+  std::string name;
+  std::string points;  // "x1, y1, x2, y2, ..." for the lookup
+};
+
+// The number that TEXT (blanks around it allowed) is; false for anything else.
+bool table_number(std::string_view text, double& v) {
+  const std::size_t from = first_text(text);
+  text = trim_end(text.substr(from));
+  if (text.empty() || text.find_first_not_of("0123456789.+-eE") != std::string_view::npos)
+    return false;
+  const std::string s(text);
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+// A name a table may have: a letter, then letters, digits or "_", and no word the
+// formulas know as a function.
+bool table_name(std::string_view name) {
+  if (name.empty() || name.size() > VARNAMELENGTH ||
+      !std::isalpha(static_cast<unsigned char>(name[0])))
+    return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const OperatorInfo& op : kOperatorTable)
+    if (op.keyword == upper) return false;
+  return true;
+}
+
+// Reads table entry E into T; a fault at its place for a malformed list, a point
+// that is no number or an x not above the one before.
+bool read_table(const Entry& e, Faults& f, Table& t) {
+  if (!table_name(e.name)) {
+    f.add(e.line, e.name_column, ERRMODLOAD, LDTABLENAME, e.name);
+    return false;
+  }
+  t.name = e.name;
+  const std::string& v = e.value;
+  std::size_t i = 0;
+  bool have_x = false;
+  double last_x = 0.0;
+  const auto fault = [&](std::size_t at) {
+    f.add(e.line, e.value_column + static_cast<int>(at), ERRMODLOAD, LDTABLEPOINTS, e.name);
+    return false;
+  };
+  while (true) {
+    i += first_text(std::string_view(v).substr(i));
+    if (i >= v.size() || v[i] != '(') return fault(i);
+    const std::size_t close = v.find(')', i);
+    const std::size_t comma = v.find(',', i);
+    if (close == std::string::npos || comma == std::string::npos || comma > close) return fault(i);
+    double x = 0.0, y = 0.0;
+    const std::string_view xs = std::string_view(v).substr(i + 1, comma - i - 1);
+    const std::string_view ys = std::string_view(v).substr(comma + 1, close - comma - 1);
+    if (!table_number(xs, x) || !table_number(ys, y)) return fault(i);
+    if (have_x && !(x > last_x)) {
+      f.add_text(e.line, e.value_column + static_cast<int>(i), PASLOOKUPX,
+                 MAKEERROR(f.language(), PASLOOKUPX).str() + ": " + e.name);
+      return false;
+    }
+    have_x = true;
+    last_x = x;
+    t.points += ", " + std::string(trim_end(xs.substr(first_text(xs)))) + ", " +
+                std::string(trim_end(ys.substr(first_text(ys))));
+    i = close + 1;
+    i += first_text(std::string_view(v).substr(i));
+    if (i >= v.size()) return true;
+    if (v[i] != ',') return fault(i);
+    ++i;
+  }
+}
+
+// The table named NAME (as typed), or null.
+const Table* table_named(const std::vector<Table>& tables, std::string_view name) {
+  for (const Table& t : tables)
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+// TEXT with every call NAME(X) of a table replaced by lookup(X, points), inner calls
+// first. FIRST is where the first replaced call starts (npos: none).
+std::string expand_tables(std::string_view text, const std::vector<Table>& tables,
+                          std::size_t& first) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!name_char(text[i]) || (i > 0 && (name_char(text[i - 1]) || text[i - 1] == '.'))) {
+      out += text[i++];
+      continue;
+    }
+    std::size_t j = i;
+    while (j < text.size() && (name_char(text[j]) || text[j] == '.')) ++j;
+    std::size_t open = j;
+    while (open < text.size() && text[open] == ' ') ++open;
+    const Table* t = table_named(tables, text.substr(i, j - i));
+    if (!t || open >= text.size() || text[open] != '(') {
+      out += text.substr(i, j - i);
+      i = j;
+      continue;
+    }
+    int depth = 0;
+    std::size_t close = open;
+    for (; close < text.size(); ++close) {
+      if (text[close] == '(') ++depth;
+      if (text[close] == ')' && --depth == 0) break;
+    }
+    if (close >= text.size()) {  // no ")": the compiler names the fault
+      out += text.substr(i);
+      break;
+    }
+    if (first == std::string_view::npos) first = i;
+    std::size_t inner = std::string_view::npos;
+    out += "lookup(" + expand_tables(text.substr(open + 1, close - open - 1), tables, inner) +
+           t->points + ")";
+    i = close + 1;
+  }
+  return out;
+}
+
+// The tables of P, read and checked, and every equation that calls one rewritten;
+// false after a fault. A fault of a formula is then shown at its place in the text
+// as typed up to the first call, at that call after it.
+bool apply_tables(Parsed& p, Faults& f, std::vector<std::size_t>& first_call) {
+  check_twice(p.tables, f, false);
+  std::vector<Table> tables;
+  bool ok = true;
+  for (const Entry& e : p.tables) {
+    Table t;
+    if (read_table(e, f, t))
+      tables.push_back(std::move(t));
+    else
+      ok = false;
+  }
+  first_call.assign(p.equations.size(), std::string::npos);
+  if (!ok || tables.empty()) return ok;
+  for (std::size_t k = 0; k < p.equations.size(); ++k) {
+    Entry& eq = p.equations[k];
+    std::size_t first = std::string::npos;
+    std::string expanded = expand_tables(eq.value, tables, first);
+    if (first == std::string::npos) continue;
+    first_call[k] = first;
+    if (expanded.size() > DGLSTYPE::kCapacity) {
+      f.add_text(eq.line, eq.value_column + static_cast<int>(first), CSTCOMSTACKOFLOW,
+                 formula_fault_text(f.language(), CSTCOMSTACKOFLOW, 0));
+      ok = false;
+      continue;
+    }
+    eq.value = std::move(expanded);
+  }
+  return ok;
+}
+
 // Compiles EQUATIONS (at most 32) in a session of their own: a fault for each
 // that does not compile alone, then, when all do, the model's sorted variables.
-bool compile_equations(const std::vector<Entry>& equations, Faults& f, Variables& vars) {
+bool compile_equations(const std::vector<Entry>& equations,
+                       const std::vector<std::size_t>& first_call, Faults& f, Variables& vars) {
   const auto session = std::make_unique<ZVDATA>();
   ZVDATA& scratch = *session;
   scratch.LANGUAGE = f.language();
   bool all = true;
-  for (const Entry& eq : equations) {
+  for (std::size_t k = 0; k < equations.size(); ++k) {
+    const Entry& eq = equations[k];
     if (!begin_model_build(scratch, false)) return false;
     scratch.DPTR->DGLTAB[0] = eq.value;
     const BuildOutcome out = build_model(scratch, *scratch.DPTR);
     // Only a fault of the equation itself: a reference to another one is checked below.
     if (out.code != ERROK && out.equation >= 0) {
-      const int position = out.result > 0 ? out.result : 0;
+      int position = out.result > 0 ? out.result : 0;
+      // Past the first table call the expanded text no longer lines up with the
+      // typed one: the fault is shown at that call.
+      const std::size_t equals = eq.value.find('=');
+      if (k < first_call.size() && first_call[k] != std::string::npos &&
+          equals != std::string::npos && equals + position >= first_call[k])
+        position = static_cast<int>(first_call[k] - equals);
       f.add_text(eq.line, formula_column(eq, position), out.code,
                  formula_fault_text(f.language(), out.code, position));
       all = false;
@@ -576,7 +753,10 @@ ReadableRead read_with_origin(const ZVDATA& zv, std::string_view TEXT,
   check_twice(p.conditions, f, false);
   check_twice(p.windows, f, true);
   Variables vars;
-  if (p.equations.size() <= MAXDGL + 1 && compile_equations(p.equations, f, vars)) {
+  std::vector<std::size_t> first_call;
+  const bool tables_ok = apply_tables(p, f, first_call);
+  if (tables_ok && p.equations.size() <= MAXDGL + 1 &&
+      compile_equations(p.equations, first_call, f, vars)) {
     ModLines lines = mod_lines(zv, p, vars, f);
     r.mod_text = std::move(lines.text);
     origin = std::move(lines.origin);

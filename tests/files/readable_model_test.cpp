@@ -186,7 +186,41 @@ const FaultCase kFaults[] = {
     {"a random value that is not valid",
      "equations:\n  x. = -k*x\nvalues:\n  x = 1\n  k = N(1,-1)\n",
      "5:7: Error 123: invalid random parameter\n"},
+    {"a table whose x values do not increase, at the point",
+     "tables:\n  s = (0, 1), (2, 3), (2, 4)\nequations:\n  y = s(1)\n",
+     "2:23: Lexical-Scan Error 54: lookup: x values not strictly increasing: s\n"},
+    {"table points that are not points of numbers, and a bad table name",
+     "tables:\n  s = (0, 1), (1 2)\n  t = (0, a)\n  exp = (0, 1)\n  u = (0, 1),\n"
+     "equations:\n  y = s(1)\n",
+     "2:15: Error 117: a table is a list of points (x, y) of numbers, separated by commas: s\n"
+     "3:7: Error 117: a table is a list of points (x, y) of numbers, separated by commas: t\n"
+     "4:3: Error 117: not a name for a table (a letter, then letters, digits or _; no "
+     "function's name): exp\n"
+     "5:14: Error 117: a table is a list of points (x, y) of numbers, separated by commas: u\n"},
+    {"a table given twice", "tables:\n  s = (0, 1)\n  s = (0, 2)\nequations:\n  y = s(1)\n",
+     "3:3: Error 117: given twice (first in line 2): s\n"},
+    {"a formula fault after a table call is shown at the call",
+     "tables:\n  s = (0, 1), (1, 2)\nequations:\n  y = 2 * s(x) + )\n",
+     "4:11: Lexical-Scan Error 42: ) expected at position 6 within the expression\n"},
 };
+
+// A table defined once is read by name wherever a formula calls it, inner calls
+// included; the .MOD form holds the lookup calls it stands for.
+TEST(ReadableModel, NamedTablesBecomeLookups) {
+  const std::string text =
+      "tables:\n  season = (0, 1.0), (6, 3.0), (11, 0.5)\n  twice = (-1, -2), (1, 2)\n"
+      "equations:\n  p. = season(mod(acttime, 12)) - p\n  q = twice (season(3)) + twice\n"
+      "values:\n  p = 1\n  twice = 7\n";
+  Loaded m(text, true);
+  ASSERT_TRUE(m.ok()) << m.fault_lines();
+  EXPECT_EQ(m.zv->ACTMOD.DGLTAB[0].view(),
+            "p. = lookup(mod(acttime, 12), 0, 1.0, 6, 3.0, 11, 0.5) - p");
+  EXPECT_EQ(m.zv->ACTMOD.DGLTAB[1].view(),
+            "q = lookup(lookup(3, 0, 1.0, 6, 3.0, 11, 0.5), -1, -2, 1, 2) + twice");
+  // A name used as a table and as a parameter keeps both meanings.
+  std::int16_t idx = -1;
+  EXPECT_TRUE(LOOKVAR(m.zv->ACTMOD, "twice", idx));
+}
 
 TEST(ReadableModel, MistakesAreReportedTogetherWithLineAndColumn) {
   for (const FaultCase& c : kFaults) {
