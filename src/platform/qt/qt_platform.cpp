@@ -1,5 +1,7 @@
 #include "platform/qt/qt_platform.h"
 
+#include <time.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +28,21 @@ namespace {
 // while Halt still acts within a few milliseconds.
 constexpr qint64 kPumpIntervalMs = 5;
 constexpr int kMaxPumpStride = 1024;
+// The window system's work (redraws of the result and plot windows, their timers)
+// takes at most about one part in this many of the processor time a run has had:
+// paced by the wall clock alone it would take a larger share the less processor
+// time other work on the machine leaves the run.
+constexpr double kPumpShare = 40.0;
+// However long one pump took (a menu the user held open in it), the next comes
+// within this many processor seconds of the run, so that Halt still acts soon.
+constexpr double kMaxPumpWait = 0.25;
+
+// Processor seconds the program has used so far, in all its threads.
+double processor_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 QMessageBox::Icon box_icon(MessageIcon icon) {
   switch (icon) {
@@ -394,8 +411,12 @@ void QtPlatform::pump_messages() {
   if (since == 0 && pump_stride_ < kMaxPumpStride) pump_stride_ *= 2;
   if (since > 1 && pump_stride_ > 1) pump_stride_ /= 2;
   if (now - last_pump_ms_ < kPumpIntervalMs) return;
+  const double before = processor_seconds();
+  if (before - pumped_at_ < std::min(pump_cost_ * (kPumpShare - 1.0), kMaxPumpWait)) return;
   last_pump_ms_ = now;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  pumped_at_ = processor_seconds();
+  pump_cost_ = pumped_at_ - before;
 }
 
 std::uint32_t QtPlatform::tick_count() { return static_cast<std::uint32_t>(clock_.elapsed()); }

@@ -119,6 +119,7 @@ class QtPlatform : public Platform {
   qint64 last_pump_ms_ = 0;
   int pump_calls_ = 0, pump_stride_ = 1;  // calls since the clock was read, and how many to pass
   qint64 pump_checked_ms_ = 0;
+  double pumped_at_ = 0.0, pump_cost_ = 0.0;  // processor seconds: end of the last pump, its cost
   bool hourglass_ = false;
   bool frame_closed_ = false;
   QtPlotWindows plots_{[this]() -> QMdiArea* { return frame_ ? frame_->documents() : nullptr; }};
