@@ -14,6 +14,7 @@
 #include "base/heap.h"
 #include "base/numbers.h"
 #include "base/safe_file.h"
+#include "model/hidden_states.h"
 #include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/random_values.h"
@@ -74,7 +75,7 @@ std::string record_line(std::string_view first, std::string_view second) {
 template <class Out>
 void write_equations_and_start_values(const ZVDATA& zv, Out& out) {
   const MODDESCR& m = zv.ACTMOD;
-  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  const int count = typed_equation_count(m);  // hidden equations have no text
   for (int i = 0; i < count; ++i) out.write_line(m.DGLTAB[i]);
   out.write_line(MODSEPARATOR);
   const int nofvar = std::min<int>(m.NOFVAR, MAXVAR + 1);
@@ -671,7 +672,7 @@ std::string clipboard_text(const MODDESCR& m) {
   std::string t = STR32("Modell : " + m.MNAME.str()).str();
   t.append(kLineEnd);
   bool first = true;
-  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  const int count = typed_equation_count(m);  // hidden equations have no text
   for (int i = 0; i < count; ++i) section_line(t, first, "Gleichungen : ", m.DGLTAB[i]);
   first = true;
   const int nofvar = std::min<int>(m.NOFVAR, MAXVAR + 1);

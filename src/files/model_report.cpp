@@ -5,6 +5,7 @@
 
 #include "base/numbers.h"
 #include "base/safe_file.h"
+#include "model/hidden_states.h"
 #include "session/display_strings.h"
 #include "session/random_values.h"
 
@@ -80,7 +81,7 @@ std::string report_variable(const ZVDATA& zv, int i) {
 
 void report_equations(const MODDESCR& m, Lines& out) {
   out << "Gleichungen und Funktionen :";
-  const int count = std::min(m.equation_count(), MAXDGL + 1);
+  const int count = typed_equation_count(m);  // hidden equations have no text
   for (int i = 0; i < count; ++i) out << right(i, 3) + "  " + m.DGLTAB[i].str();
   out << kRule << "";
 }

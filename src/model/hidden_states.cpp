@@ -1,5 +1,6 @@
 #include "model/hidden_states.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/operators.h"
@@ -138,6 +139,14 @@ int hidden_calls_in(const MODDESCR& M) {
     if (is_hidden_name(name) && name.back() >= '0' && name.back() <= '9') ++n;
   }
   return n;
+}
+
+int typed_equation_count(const MODDESCR& M) {
+  const int all = std::min(M.equation_count(), MAXDGL + 1);
+  int typed = all;
+  for (int i = 0; i < M.equation_count() && i <= MAXVAR; ++i)
+    if (is_hidden_name(M.VDESCR[i].NAME.view())) --typed;
+  return std::max(typed, 0);
 }
 
 std::string hidden_input_name(std::string_view STATE) {

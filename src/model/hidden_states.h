@@ -41,6 +41,9 @@ std::string expand_hidden_calls(std::string_view TEXT, int& COUNTER,
 // The number of calls whose output model M already holds (the next call's number - 1).
 int hidden_calls_in(const MODDESCR& M);
 
+// The equations of M as typed (their texts in DGLTAB): all but the hidden ones.
+int typed_equation_count(const MODDESCR& M);
+
 // The name of the input function whose value hidden state STATE starts at.
 std::string hidden_input_name(std::string_view STATE);
 

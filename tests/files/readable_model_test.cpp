@@ -204,6 +204,29 @@ const FaultCase kFaults[] = {
      "4:11: Lexical-Scan Error 42: ) expected at position 6 within the expression\n"},
 };
 
+// A model with hidden states saves the equations as typed and the start values of
+// all its variables; read back (either form) it is the same model.
+TEST(ReadableModel, HiddenStatesAreNotWrittenAsEquations) {
+  const std::string text =
+      "equations:\n  x. = -k*x\n  y = smooth(x, 2)\n  z = delay3(y, 1)\nvalues:\n  x = 1\n"
+      "  k = 0.5\nrecord: x, z\n";
+  Loaded m(text, true);
+  ASSERT_TRUE(m.ok()) << m.fault_lines();
+  const std::string file = model_file_text(*m.zv);
+  EXPECT_EQ(file.find("$"), std::string::npos);  // hidden names are never written
+  EXPECT_NE(file.find("y = smooth(x, 2)\r\nz = delay3(y, 1)\r\n@@@@"), std::string::npos) << file;
+  Loaded back(file, false);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.zv->ACTMOD.equation_count(), m.zv->ACTMOD.equation_count());
+  EXPECT_EQ(model_file_text(*back.zv), file);
+  std::vector<std::string> notes;
+  const std::string readable = readable_model_text(*back.zv, notes);
+  EXPECT_EQ(readable.find("$"), std::string::npos) << readable;
+  Loaded again(readable, true);
+  ASSERT_TRUE(again.ok()) << again.fault_lines();
+  EXPECT_EQ(model_file_text(*again.zv), file);
+}
+
 // A table defined once is read by name wherever a formula calls it, inner calls
 // included; the .MOD form holds the lookup calls it stands for.
 TEST(ReadableModel, NamedTablesBecomeLookups) {
