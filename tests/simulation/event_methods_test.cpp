@@ -149,6 +149,10 @@ double infusion(double t, double t0, double d, double r, double k) {
 const TimeCase kTimeCases[] = {
     {"step_at_a_parameters_time", "step(2, t0) - x", "t0 = 3.3", 10.0,
      [](double t) { return t < 3.3 ? 0.0 : 2.0 * (1.0 - std::exp(-(t - 3.3))); }},
+    // The switching time as a formula with a conditional: found at every step.
+    {"step_at_a_formulas_time", "step(2, if(t0 > 1, 2*t0, 1) + 0*lookup(t0, 0, 0, 9, 1)) - x",
+     "t0 = 1.65", 10.0,
+     [](double t) { return t < 3.3 ? 0.0 : 2.0 * (1.0 - std::exp(-(t - 3.3))); }},
     {"ramp_held_from_its_end", "ramp(0.5, 1.7, 6.2) - x", "", 12.0,
      [](double t) {
        auto rising = [](double s) { return 0.5 * (s - 1.0 + std::exp(-s)); };
