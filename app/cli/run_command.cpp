@@ -19,8 +19,10 @@
 #include "cli/output_files.h"
 #include "cli/run_options.h"
 #include "commands/batch_session.h"
+#include "commands/name_warnings.h"
 #include "commands/run_commands.h"
 #include "files/model_report.h"
+#include "model/hidden_states.h"
 #include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/random_values.h"
@@ -112,20 +114,36 @@ std::string padded(std::string_view text, std::size_t width) {
   return latin1_to_utf8(s);
 }
 
-// Every variable in the order of the file's start values: number, name, kind, value.
+// Whether variable I is recorded: "yes" or "no" for an equation variable, "-" for
+// a parameter, which has no chart.
+const char* recorded_mark(const MODDESCR& m, int i) {
+  if (i >= m.equation_count()) return "-";
+  return m.VDESCR[i].REC ? "yes" : "no";
+}
+
+// Every variable in the order of the file's start values: number, name, kind,
+// whether it is recorded, value.
 void print_values(const ZVDATA& zv, std::ostream& out) {
   const MODDESCR& m = zv.ACTMOD;
   std::size_t name_width = 4;
   for (int i = 0; i < m.NOFVAR; ++i)
     name_width = std::max(name_width, m.VDESCR[i].NAME.view().size());
-  out << "NR  " << padded("NAME", name_width) << "  " << padded("KIND", 12) << "  VALUE\n";
+  out << "NR  " << padded("NAME", name_width) << "  " << padded("KIND", 12) << "  REC  VALUE\n";
   for (int i = 0; i < m.NOFVAR; ++i) {
     const std::string nr = std::to_string(i);
     out << std::string(nr.size() < 2 ? 2 - nr.size() : 0, ' ') << nr << "  "
         << padded(m.VDESCR[i].NAME.view(), name_width) << "  "
         << padded(variable_kind_word(m.VDESCR[i].VTYPE), 12) << "  "
-        << latin1_to_utf8(start_value_text(zv, i, true)) << "\n";
+        << padded(recorded_mark(m, i), 3) << "  " << latin1_to_utf8(start_value_text(zv, i, true))
+        << (is_hidden_name(m.VDESCR[i].NAME.view()) ? "  (hidden)" : "") << "\n";
   }
+}
+
+// A warning line for every name of the model no formula can read.
+void print_unreadable_names(const ZVDATA& zv, std::ostream& err) {
+  std::istringstream lines(unreadable_name_warnings(zv, zv.ACTMOD));
+  for (std::string line; std::getline(lines, line);)
+    err << "zorvek check: warning: " << line << "\n";
 }
 
 // Loads, runs and writes the charts as `run` does; the exit status.
@@ -192,7 +210,8 @@ Subcommand add_check_command(CLI::App& program) {
   o->run.command = "check";
   cmd->add_option("MODEL", o->run.model, "the model file")->required()->type_name("MODEL.MOD");
   cmd->add_flag("--values", o->values,
-                "list every variable with its kind and start value, in the file's order");
+                "list every variable with its kind, whether it is recorded\n"
+                "and its start value, in the file's order");
   return {cmd, [o](std::ostream& out, std::ostream& err) {
             BatchSession s(err);
             const LoadOutcome lo = open_batch_session(s.zv, o->run, o->run.model);
@@ -200,6 +219,7 @@ Subcommand add_check_command(CLI::App& program) {
             if (!lo.loaded || s.zv.GNOSIMUL) return 1;
             if (const std::string w = start_value_count_warning(s.zv, lo); !w.empty())
               err << "zorvek check: warning: " << w;
+            print_unreadable_names(s.zv, err);
             out << summary(s.zv) << "\n";
             if (o->values) print_values(s.zv, out);
             return 0;

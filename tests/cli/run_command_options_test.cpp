@@ -297,14 +297,14 @@ TEST_F(RunOptionsTest, CheckValuesListsEveryVariableInTheFilesOrder) {
                        ": 4 equations, 7 variables (1 differential, 1 functions, 1 substitutions, "
                        "1 difference, 3 parameters), 0 conditions, 0 value changes, 0 equation "
                        "changes\n"
-                       "NR  NAME  KIND          VALUE\n"
-                       " 0  x     differential  1.5\n"
-                       " 1  f     function      endogen\n"
-                       " 2  s     substitution  endogen\n"
-                       " 3  d     difference    2.0\n"
-                       " 4  k     parameter     [0.5&1.5]0.5\n"
-                       " 5  p     parameter     R(1.0,2.0)\n"
-                       " 6  r     parameter     0.250\n");  // the dialog's form of 2.50E-01
+                       "NR  NAME  KIND          REC  VALUE\n"
+                       " 0  x     differential  yes  1.5\n"
+                       " 1  f     function      no   endogen\n"
+                       " 2  s     substitution  no   endogen\n"
+                       " 3  d     difference    no   2.0\n"
+                       " 4  k     parameter     -    [0.5&1.5]0.5\n"
+                       " 5  p     parameter     -    R(1.0,2.0)\n"
+                       " 6  r     parameter     -    0.250\n");  // the dialog's form of 2.50E-01
   // Without --values only the summary.
   r = run({"check", model});
   EXPECT_EQ(r.out.find("NR  NAME"), std::string::npos);
@@ -316,9 +316,9 @@ TEST_F(RunOptionsTest, CheckValuesColumnsFitTheLongestName) {
                              {"0.0", "10.0", "1.0", "0.00001", "0.1", "0.01", "0.000001"}, {0}));
   const Result r = run({"check", model, "--values"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("NR  NAME        KIND          VALUE\n"
-                       " 0  population  differential  100.0\n"
-                       " 1  rate        parameter     0.05\n"),
+  EXPECT_NE(r.out.find("NR  NAME        KIND          REC  VALUE\n"
+                       " 0  population  differential  yes  100.0\n"
+                       " 1  rate        parameter     -    0.05\n"),
             std::string::npos)
       << r.out;
 }
