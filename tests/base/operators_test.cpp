@@ -214,6 +214,11 @@ TEST(OperatorTable, TheLaterFunctionsMeetTheirClosedForms) {
       {CLOOKUP, {7.0, 2.0, 4.0, 1}, 4, ERROK},
       {CLOOKUP, {0.5, 0.0, 1.0, 0.0, 3.0, 2}, 0, PASLOOKUPX},
       {CLOOKUP, {0.5, 1.0, 1.0, 0.0, 3.0, 2}, 0, PASLOOKUPX},
+      // Outside a model (where the builder replaces the call by hidden states) smooth
+      // and the delays give X, their value at the start of a run.
+      {CSMOOTH, {2.5, 4.0}, 2.5, ERROK},
+      {CDELAY1, {-3.0, 0.0}, -3, ERROK},
+      {CDELAY3, {1e-300, 7.0}, 1e-300L, ERROK},
   };
   for (const Case& c : kCases) {
     MSGCODE e = ERROK;

@@ -92,7 +92,9 @@ TEST(ExpandHiddenCalls, CompilerForms) {
     MSGCODE e = ERROK;
     DGLSTYPE out;
     EXPECT_EQ(MAKERPN(e, c.formula, out), c.pos) << c.formula;
-    if (c.pos == 0) EXPECT_EQ(out.view(), c.postfix) << c.formula;
+    if (c.pos == 0) {
+      EXPECT_EQ(out.view(), c.postfix) << c.formula;
+    }
   }
   MSGCODE e = ERROK;
   DGLSTYPE out;
