@@ -39,6 +39,7 @@ struct ToolWindowDesc {
 };
 
 class PlotWindows;
+class TextEditors;
 
 struct ScrollPosition {
   int x = 0, y = 0;  // in scroll units
@@ -123,6 +124,9 @@ class Platform : public Host {
 
   // ---- Plot windows; nullptr when the backend draws no plots ----
   virtual PlotWindows* plot_windows() { return nullptr; }
+
+  // ---- Text editor windows; nullptr when the backend has none ----
+  virtual TextEditors* text_editors() { return nullptr; }
 
   // ---- Host: how the core reaches the user ----
   bool message_box(std::string_view title, std::string_view line, ERRLEVELTYPE level) override {

@@ -64,10 +64,26 @@ void label_chart(ZVDATA& zv, TABTYPE& t, int var) {
   }
 }
 
-// Creates the charts of the recorded equation variables with their first value.
-MSGCODE create_charts(ZVDATA& zv, RunCharts& rc) {
+// The code for a chart or block the store could not give: its own "store full"
+// when the budget has no room left for a run's row, as when a run fills it, else
+// the heap's refusal.
+MSGCODE chart_refusal(const ChartStore& cs) {
+  return chart_store_full(cs) ? CHASTOREFULL : ERRNOMEM;
+}
+
+// Creates the charts of the recorded equation variables with their first row, taken
+// at TIME; TIMED tells whether the run's time series could be begun. A store with no
+// room left ends the run with CHASTOREFULL before it records anything, and the
+// charts begun for it go again: they would hold no row of the run.
+MSGCODE create_charts(ZVDATA& zv, RunCharts& rc, bool timed, long double time) {
   MODDESCR& m = zv.ACTMOD;
   ChartStore& cs = zv.CHARTS;
+  const auto refused = [&](MSGCODE code) {
+    DELLASTCHARTS(cs);
+    cs.GLASTSIM = 0;
+    rc.count = 0;
+    return zv.GERROR = code;
+  };
   bool out_of_memory = false;
   for (int i = 0; i < m.equation_count(); ++i) {
     if (!m.VDESCR[i].REC) continue;
@@ -78,6 +94,7 @@ MSGCODE create_charts(ZVDATA& zv, RunCharts& rc) {
     if (out_of_memory) continue;
     TABPTRTYPE t = GETTABPTR(cs);
     if (!t) {
+      if (chart_refusal(cs) == CHASTOREFULL) return refused(CHASTOREFULL);
       DOMESSAGE(zv, ERRNOMEM, "", SEVERE);
       out_of_memory = true;
       continue;
@@ -85,11 +102,16 @@ MSGCODE create_charts(ZVDATA& zv, RunCharts& rc) {
     INSERTTPTR(cs, t);
     label_chart(zv, *t, i);
     ++cs.GLASTSIM;
-    if (!append_chart_value(cs, *t, m.MYVEC[i])) return zv.GERROR = ERRNOMEM;
     rc.chart[rc.count] = t;
     rc.var[rc.count++] = i;
   }
-  return ERROK;
+  if (rc.count == 0) return ERROK;
+  if (!timed) return refused(chart_refusal(cs));
+  // The first row whole, with its time, as every later row goes in.
+  double row[MAXDGL + 1];
+  for (int k = 0; k < rc.count; ++k) row[k] = m.MYVEC[rc.var[k]];
+  const MSGCODE code = append_chart_row(cs, rc.chart, row, rc.count, static_cast<double>(time));
+  return code == ERROK ? ERROK : refused(code);
 }
 
 // Header row of the results table: the names of the recorded variables.
@@ -247,11 +269,8 @@ MSGCODE MODSIMUL(ZVDATA& zv) {
   CALCIFEQSTATES(zv, m.MYVEC);
 
   RunCharts rc;
-  begin_run_times(cs);
-  MSGCODE code = create_charts(zv, rc);
-  if (code == ERROK && rc.count > 0 && !append_run_time(cs, static_cast<double>(time))) {
-    code = zv.GERROR = ERRNOMEM;
-  }
+  const bool timed = begin_run_times(cs);
+  const MSGCODE code = create_charts(zv, rc, timed, time);
   if (code != ERROK) {
     end_run_times(cs);
     return code;

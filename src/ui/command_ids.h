@@ -17,6 +17,7 @@ inline constexpr int MO_OLD1 = 208;
 inline constexpr int MO_OLD2 = 209;
 inline constexpr int MO_OLD3 = 210;
 inline constexpr int MO_OLD4 = 211;
+inline constexpr int MO_TEXT = 212;  // the whole model as readable text
 inline constexpr int IF_COND = 301;
 inline constexpr int IF_VAL = 302;
 inline constexpr int IF_DGL = 303;

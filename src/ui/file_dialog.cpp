@@ -19,6 +19,27 @@ using platform::Notification;
 
 bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
+// The patterns of "*.zvm;*.MOD", in order; one pattern alone as it is.
+std::vector<std::string> split_patterns(std::string_view patterns) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t semi = patterns.find(';', from);
+    const std::string_view one = patterns.substr(from, semi - from);
+    if (!one.empty()) out.emplace_back(one);
+    if (semi == std::string_view::npos) break;
+    from = semi + 1;
+  }
+  return out;
+}
+
+// True when `name` matches any of the patterns of `patterns`.
+bool matches_any(std::string_view patterns, std::string_view name) {
+  for (const std::string& p : split_patterns(patterns))
+    if (platform::wildcard_match(p, name)) return true;
+  return false;
+}
+
 bool same_letters(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) ==
@@ -65,7 +86,7 @@ std::string expanded(const std::string& typed) {
 
 }  // namespace
 
-platform::DialogTemplate file_dialog_template() {
+platform::DialogTemplate file_dialog_template(bool with_types) {
   platform::DialogTemplate t;
   t.name = "FILEIO";
   t.caption = "FileIO";
@@ -82,6 +103,11 @@ platform::DialogTemplate file_dialog_template() {
       {ControlKind::DEFAULT_BUTTON, platform::IDOK, "&OK", 180, 47, 44, 14},
       {ControlKind::BUTTON, platform::IDCANCEL, "&Cancel", 180, 66, 44, 14},
   };
+  if (with_types) {
+    t.h = 186;
+    t.controls.push_back({ControlKind::STATIC, -1, "File &types:", 6, 134, 80, 10});
+    t.controls.push_back({ControlKind::LISTBOX, FD_TYPES, "", 6, 145, 166, 36});
+  }
   return t;
 }
 
@@ -121,6 +147,12 @@ void FILEDIALOG::initialise(DialogHandle& dlg) {
   dlg.limit_text(FD_NAME, FNAMELENGTH);
   GPATHNAME = GFILEPATH;
   GEXTENSION = std::string(GETEXTENSION(GPATHNAME)).substr(0, 4);
+  if (!types_.empty()) {
+    for (const FileType& t : types_)
+      dlg.list_add(FD_TYPES, zv_.LANGUAGE == GERMAN ? t.german : t.english);
+    dlg.list_set_current(FD_TYPES, type_);
+    take_type(type_);
+  }
   if (!UPDATELISTBOXES(dlg)) {
     GPATHNAME = "*.*";
     UPDATELISTBOXES(dlg);
@@ -143,9 +175,13 @@ bool FILEDIALOG::UPDATELISTBOXES(DialogHandle& dlg) {
   const std::string folder = GPATHNAME.substr(0, GPATHNAME.size() - pattern.size());
   platform::FolderListing listing;
   std::error_code ec;
-  if (!platform::list_folder(folder.empty() ? fs::current_path(ec).string() : folder, pattern,
-                             listing))
+  // Several patterns are listed whole and sorted out here.
+  const bool several = pattern.find(';') != std::string::npos;
+  if (!platform::list_folder(folder.empty() ? fs::current_path(ec).string() : folder,
+                             several ? std::string("*") : pattern, listing))
     return false;
+  if (several)
+    std::erase_if(listing.files, [&](const std::string& f) { return !matches_any(pattern, f); });
   fs::current_path(listing.folder, ec);
   if (ec) return false;
   dlg.set_text(FD_FOLDER, listing.folder);
@@ -195,8 +231,7 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
       if (UPDATELISTBOXES(dlg)) return;
       GPATHNAME = as_file;
     }
-    if (GETEXTENSION(GPATHNAME).empty() && !has_wildcard(GEXTENSION))
-      GPATHNAME = with_extension(GPATHNAME, GEXTENSION);
+    if (GETEXTENSION(GPATHNAME).empty()) GPATHNAME = with_default_extension(GPATHNAME);
     // A file in a folder that does not exist cannot be read or written.
     const fs::path parent = fs::path(GPATHNAME).parent_path();
     if (!fs::is_directory(parent, ec) || GPATHNAME.size() > FNAMELENGTH) {
@@ -213,6 +248,36 @@ void FILEDIALOG::ok(DialogHandle& dlg) {
   }
   if (folder_named) GPATHNAME += GFILESPEC;
   if (!UPDATELISTBOXES(dlg)) refuse(dlg, why_not_usable(GPATHNAME));
+}
+
+void FILEDIALOG::offer_types(std::span<const FileType> types, int chosen) {
+  types_ = types;
+  type_ = types.empty() ? 0 : std::clamp(chosen, 0, static_cast<int>(types.size()) - 1);
+  if (!types.empty()) GFILEPATH = types[static_cast<std::size_t>(type_)].patterns;
+}
+
+void FILEDIALOG::take_type(int k) {
+  if (k < 0 || k >= static_cast<int>(types_.size())) return;
+  type_ = k;
+  const std::string_view patterns = types_[static_cast<std::size_t>(k)].patterns;
+  alternatives_ = split_patterns(patterns);
+  GEXTENSION = alternatives_.empty() ? std::string() : std::string(GETEXTENSION(alternatives_[0]));
+  GPATHNAME = patterns;
+}
+
+std::string FILEDIALOG::with_default_extension(const std::string& path) const {
+  std::string first;
+  for (const std::string& p : alternatives_) {
+    const std::string ext(GETEXTENSION(p));
+    if (ext.empty() || has_wildcard(ext)) continue;
+    const std::string named = with_extension(path, ext);
+    std::error_code ec;
+    if (fs::is_regular_file(named, ec)) return named;
+    if (first.empty()) first = named;
+  }
+  if (!first.empty()) return first;
+  if (has_wildcard(GEXTENSION)) return path;
+  return with_extension(path, GEXTENSION);
 }
 
 void FILEDIALOG::ask_before_replacing(platform::Platform& platform, std::string own_file) {
@@ -249,6 +314,14 @@ void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
       if (what == Notification::DOUBLECLICK) ok(dlg);
       break;
     }
+    case FD_TYPES: {
+      const int line = dlg.list_current(FD_TYPES);
+      if (line < 0 || what != Notification::SELCHANGE || line == type_) break;
+      take_type(line);
+      if (!UPDATELISTBOXES(dlg)) refuse(dlg, why_not_usable(expanded(GPATHNAME)));
+      SELECTFILENAME(dlg);
+      break;
+    }
     case FD_FOLDERS: {
       const int line = dlg.list_current(FD_FOLDERS);
       if (line < 0) break;
@@ -265,16 +338,34 @@ void FILEDIALOG::command(DialogHandle& dlg, int id, Notification what) {
   }
 }
 
-std::optional<std::string> DOMODIO(ZVDATA& zv, platform::Platform& platform,
-                                   std::string_view pattern, IOMODETYPE mode) {
-  FILEDIALOG proc(zv, std::string(pattern), std::string(file_dialog_caption(zv.LANGUAGE, mode)));
+namespace {
+
+// Runs PROC for MODE; the chosen full path, or nothing when the user cancelled.
+std::optional<std::string> run_file_dialog(ZVDATA& zv, platform::Platform& platform,
+                                           FILEDIALOG& proc, IOMODETYPE mode, bool with_types) {
   // Saving onto another file than the model's own replaces it: the user says so first.
   if (mode == MODSAVE)
     proc.ask_before_replacing(platform, std::string(zv.MODELNAME.view()));
   else if (mode == MODWRITE || mode == CHARTSAVE)
     proc.ask_before_replacing(platform, {});
-  if (run_modal_dialog(zv, platform, file_dialog_template(), proc) != 1) return std::nullopt;
+  if (run_modal_dialog(zv, platform, file_dialog_template(with_types), proc) != 1)
+    return std::nullopt;
   return proc.chosen();
+}
+
+}  // namespace
+
+std::optional<std::string> DOMODIO(ZVDATA& zv, platform::Platform& platform,
+                                   std::string_view pattern, IOMODETYPE mode) {
+  FILEDIALOG proc(zv, std::string(pattern), std::string(file_dialog_caption(zv.LANGUAGE, mode)));
+  return run_file_dialog(zv, platform, proc, mode, false);
+}
+
+std::optional<std::string> DOMODIO(ZVDATA& zv, platform::Platform& platform,
+                                   std::span<const FileType> types, int chosen, IOMODETYPE mode) {
+  FILEDIALOG proc(zv, {}, std::string(file_dialog_caption(zv.LANGUAGE, mode)));
+  proc.offer_types(types, chosen);
+  return run_file_dialog(zv, platform, proc, mode, !types.empty());
 }
 
 }  // namespace zv::ui

@@ -10,6 +10,7 @@
 #include "ui/dialog_runner.h"
 #include "ui/main_menu.h"
 #include "ui/menu_state.h"
+#include "ui/model_file_format.h"
 #include "ui/window_title.h"
 
 namespace zv::ui {
@@ -35,7 +36,7 @@ constexpr CommandBinding kCommands[] = {
     {HE_INFO, &TMAIN::INFOPROC},    {W_FUNC, &TMAIN::WOPENFUNC},     {W_SVAL, &TMAIN::WOPENSVAL},
     {W_COND, &TMAIN::WOPENCOND},    {W_VAL, &TMAIN::WOPENVAL},       {W_DGL, &TMAIN::WOPENDGL},
     {W_RES, &TMAIN::WOPENRES},      {W_TOOL, &TMAIN::SHOWTOOL},      {W_OPT, &TMAIN::WOPTIMIZE},
-    {CH_PLOT, &TMAIN::CCHPLOT},
+    {CH_PLOT, &TMAIN::CCHPLOT},     {MO_TEXT, &TMAIN::MMODTEXT},
 };
 
 // State "active" or "click-active" of the window system's activation message.
@@ -200,6 +201,8 @@ bool TMAIN::CANCLOSE() {
              "Simulation", platform::MessageIcon::EXCLAMATION, platform::MessageButtons::OK);
     return false;
   }
+  // Text typed in the editor and not applied is asked about before the model is.
+  if (!text_editor_.can_close()) return false;
   return ask_to_save_model("Aktuelles Model speichern ");
 }
 
@@ -215,13 +218,14 @@ void TMAIN::DONE() {
   WRITECONFIG(zv_);
 }
 
-void TMAIN::SAVEMODEL(const FILENAMETYPE& name) { zv::SAVEMODEL(zv_, name.view()); }
+void TMAIN::SAVEMODEL(const FILENAMETYPE& name) { save_model_by_extension(zv_, name.view()); }
 
 void TMAIN::CHECKMENUITEMS() { ui::CHECKMENUITEMS(ui_, platform_, zv_); }
 
 void TMAIN::UPDATEHEADER() {
   platform_.set_title(platform_.frame_window(),
                       window_title(ui_.GHEADER.view(), zv_.MODELNAME.view()));
+  text_editor_.model_changed();
 }
 
 void TMAIN::CHECKMOUSE() { platform_.set_cursor(ui_.GCURSOR); }

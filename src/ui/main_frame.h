@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "session/zvdata.h"
 #include "ui/child_windows.h"
+#include "ui/model_text_editor.h"
 #include "ui/plot_desk.h"
 #include "ui/ui_state.h"
 
@@ -71,6 +72,11 @@ class TMAIN : public platform::FrameClient {
   // Asks every shown list window to store its placement in WINTAB (before saving).
   virtual void RECTIFY();
 
+  // Rebuilds the active model from the readable TEXT (UTF-8) as Load builds it from
+  // a file, shows Load's message for a mistake and then leaves the model as it was.
+  TextApplyOutcome apply_model_text(std::string_view text);
+  ModelTextEditor& text_editor() { return text_editor_; }
+
   // ---- Command handlers, bound to command ids by the command table ----
   virtual void WMODCOPY();    // 101
   virtual void WCHARTCOPY();  // 102
@@ -86,6 +92,7 @@ class TMAIN : public platform::FrameClient {
   virtual void MMODOLD2();    // 209
   virtual void MMODOLD3();    // 210
   virtual void MMODOLD4();    // 211
+  virtual void MMODTEXT();    // 212
   virtual void PSYSCOND();    // 301
   virtual void PIFVAL();      // 302
   virtual void PIFDGL();      // 303
@@ -133,6 +140,7 @@ class TMAIN : public platform::FrameClient {
   std::string help_index_;
   CHILDWINDOWS children_;
   PlotDesk plots_{zv_, platform_};
+  ModelTextEditor text_editor_{*this};
 };
 
 }  // namespace zv::ui

@@ -14,6 +14,7 @@ platform::MenuDesc UIO_MENU() {
        {{MO_NEW, "&New..."},
         {MO_LOAD, "&Load..."},
         {MO_CHANGE, "&Change..."},
+        {MO_TEXT, "Edit as &Text..."},
         {0, ""},
         {MO_SAVE, "&Save"},
         {MO_SAVEAS, "Save &As..."},

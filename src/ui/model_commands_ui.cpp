@@ -4,10 +4,12 @@
 // replaced only when the new one is complete and its start values compute.
 #include <string>
 
+#include "commands/batch_run.h"
 #include "commands/model_commands.h"
 #include "files/configuration.h"
 #include "files/model_file.h"
 #include "files/model_report.h"
+#include "files/readable_model.h"
 #include "model/model_builder.h"
 #include "session/display_strings.h"
 #include "session/messages.h"
@@ -243,7 +245,7 @@ void TMAIN::MMODCHGN() {
 
 void TMAIN::MMODLOAD() {
   if (!ask_to_save_model("Aktuelles Modell speichern ")) return;
-  if (const auto path = DOMODIO(zv_, platform_, "*.MOD", MODLOAD))
+  if (const auto path = DOMODIO(zv_, platform_, kModelLoadTypes, 0, MODLOAD))
     load_model_file(*this, *path, false);
   zv_.MAGICIDX = 0;
   zv_.GERROR = ERROK;
@@ -259,6 +261,56 @@ void TMAIN::MMODOLD1() { MOLDMODLOAD(*this, 0); }
 void TMAIN::MMODOLD2() { MOLDMODLOAD(*this, 1); }
 void TMAIN::MMODOLD3() { MOLDMODLOAD(*this, 2); }
 void TMAIN::MMODOLD4() { MOLDMODLOAD(*this, 3); }
+
+void TMAIN::MMODTEXT() { text_editor_.open(); }
+
+TextApplyOutcome TMAIN::apply_model_text(std::string_view text) {
+  TextApplyOutcome result;
+  if (zv_.SIMMODE == RUNNING) {
+    show_box(zv_, platform_,
+             zv_.LANGUAGE == GERMAN ? "  Beenden Sie erst die Simulation "
+                                    : "  Stop Simulation before applying the model text",
+             "Simulation", platform::MessageIcon::EXCLAMATION, platform::MessageButtons::OK);
+    return result;
+  }
+  // The text is read through a file in memory, so it is loaded exactly as a file is.
+  const ModelText memory(text);
+  if (!memory.ok()) {
+    DOMESSAGE(zv_, ERRNOMEM, "", SEVERE);
+    return result;
+  }
+  const FILENAMETYPE name_before = zv_.MODELNAME;
+  const bool nosimul_before = zv_.GNOSIMUL;
+  const bool newmod_before = zv_.NEWMODFLG;
+  WINDESCRTYPE windows[8];
+  std::copy(std::begin(zv_.ACTMOD.WINTAB), std::end(zv_.ACTMOD.WINTAB), std::begin(windows));
+  const bool first_model = !zv_.ACTMOD.DEFINED;
+  const LoadOutcome out = load_model_command(zv_, memory.path());
+  // The model keeps the name of its file: the text is not a file of its own. A
+  // model written where there was none is new, as Model > New leaves it.
+  zv_.MODELNAME = name_before;
+  if (out.loaded && first_model) zv_.MODELNAME = NEWMODELNAME;
+  zv_.MAGICIDX = 0;
+  zv_.GERROR = ERROK;
+  if (!out.loaded) {
+    zv_.GNOSIMUL = nosimul_before;
+    zv_.NEWMODFLG = newmod_before;
+    if (out.code != ERROK) DOMESSAGE(zv_, out.code, out.addinfo.view(), out.level);
+    if (!out.faults.empty()) fault_line_place(out.faults.front(), result.line, result.column);
+    return result;
+  }
+  // The list windows stay where they stand.
+  std::copy(std::begin(windows), std::end(windows), std::begin(zv_.ACTMOD.WINTAB));
+  if (zv_.GNOSIMUL) DOMESSAGE(zv_, out.code, out.addinfo.view(), out.level);
+  direct_switch(platform_, SI_GO, !zv_.GNOSIMUL);
+  MODELACTIV(ui_, zv_);
+  CHECKMENUITEMS();
+  zv_.PCOND = PMODIFIED;
+  UPDATEHEADER();
+  UPDATECHILDREN();
+  result.applied = true;
+  return result;
+}
 
 void TMAIN::MMODSAVE() {
   if (!zv_.ACTMOD.DEFINED) return;
@@ -276,7 +328,10 @@ void TMAIN::MMODSAVE() {
 void TMAIN::MMODSAVEAS() {
   if (!zv_.ACTMOD.DEFINED) return;
   if (!ask_with_politics(zv_, platform_)) return;
-  const auto path = DOMODIO(zv_, platform_, "*.MOD", MODSAVE);
+  // The dialog starts on the format of the model's own file; the extension chosen
+  // decides the format written (kModelSaveTypes: readable first, then .MOD).
+  const int format = is_readable_model_name(zv_.MODELNAME.view()) ? 0 : 1;
+  const auto path = DOMODIO(zv_, platform_, kModelSaveTypes, format, MODSAVE);
   if (!path) return;
   const FILENAMETYPE name_before = zv_.MODELNAME;
   zv_.MODELNAME = *path;

@@ -82,6 +82,53 @@ TEST(RunCommandStore, AFullStoreEndsTheRecordingAtAWholeRow) {
   }
 }
 
+// A run that starts with the store already full ends at once with the store's own
+// message and the same advice as a run that fills it: with no room for a chart's
+// header, with room for headers but none for blocks, and as the second run of a loop
+// whose first run left the store full. The runs before it keep their charts whole,
+// and no empty chart of the refused run is left behind.
+TEST(RunCommandStore, ARunStartingWithAFullStoreSaysTheStoreIsFull) {
+  struct Case {
+    const char* name;
+    const char* set;            // a --set making a loop, or none
+    std::size_t room;           // bytes of budget beyond what the store holds before the runs
+    std::size_t charts_before;  // charts in the store, all of whole runs, after the command
+  };
+  const std::size_t first_run = sizeof(TABTYPE) + 2 * sizeof(BLOCKTYPE) + 1024;
+  const Case cases[] = {
+      {"no room for a header", nullptr, 0, 0},
+      {"room for headers, none for blocks", nullptr, 1024, 0},
+      {"second run of a loop", "r=[0.3&0.5]0.1", CHARTBLOCKRESERVE + first_run, 1},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream err;
+    BatchSession s(err);
+    RunSettings settings;
+    settings.model = kExamples + "logistic.MOD";
+    settings.language = ENGLISH;
+    if (c.set) settings.sets.push_back(c.set);
+    ASSERT_EQ(prepare_batch_run(s.zv, settings, err), 0) << c.name << ": " << err.str();
+    s.zv.CHARTS.budget = s.zv.CHARTS.used + c.room;
+
+    EXPECT_EQ(run_prepared_model(s.zv, settings, err), 1) << c.name;
+    advise_on_full_store(s.zv, "zorvek run", err);
+    EXPECT_NE(err.str().find("Charts Error 86 : chart store full, recording stopped"),
+              std::string::npos)
+        << c.name << ": " << err.str();
+    EXPECT_EQ(err.str().find("104"), std::string::npos) << c.name << ": " << err.str();
+    EXPECT_NE(err.str().find("zorvek run: the charts filled the chart store"), std::string::npos)
+        << c.name << ": " << err.str();
+
+    ASSERT_EQ(s.zv.CHARTS.GCHARTS, static_cast<std::int16_t>(c.charts_before)) << c.name;
+    // logistic records N every 1 up to 40: 41 rows with their times.
+    for (TABPTRTYPE t = s.zv.CHARTS.TABANKER; t; t = t->NEXT) {
+      EXPECT_EQ(t->ENDIND - t->STARTIND + 1, 41) << c.name << " " << t->NAME.str();
+      ASSERT_NE(t->times, nullptr) << c.name;
+      EXPECT_EQ(t->times->count, 41) << c.name;
+    }
+  }
+}
+
 // A run that ends with another error says nothing about the store.
 TEST(RunCommandStore, OtherErrorsGiveNoAdviceAboutTheStore) {
   std::ostringstream err;

@@ -142,11 +142,11 @@ TEST(MainFrameRecent, RecentModelsFollowASeparatorAndSkipEmptyEntries) {
   TMAIN frame(zv, hp, "");
   ASSERT_TRUE(frame.SETUPWINDOW());
   const auto& model = hp.menu_popups()[0].items;
-  ASSERT_EQ(model.size(), 12u);
-  EXPECT_EQ(model[9].id, 0);
-  EXPECT_EQ(model[10].id, 208);
-  EXPECT_EQ(model[10].text, "C:\\MODELS\\PRED.MOD");
-  EXPECT_EQ(model[11].id, 210);
+  ASSERT_EQ(model.size(), 13u);
+  EXPECT_EQ(model[10].id, 0);
+  EXPECT_EQ(model[11].id, 208);
+  EXPECT_EQ(model[11].text, "C:\\MODELS\\PRED.MOD");
+  EXPECT_EQ(model[12].id, 210);
 }
 
 TEST(MainFrameRecent, NoRecentModelsMeansNoSeparator) {
@@ -154,7 +154,7 @@ TEST(MainFrameRecent, NoRecentModelsMeansNoSeparator) {
   ZVDATA zv;
   TMAIN frame(zv, hp, "");
   ASSERT_TRUE(frame.SETUPWINDOW());
-  EXPECT_EQ(hp.menu_popups()[0].items.size(), 9u);
+  EXPECT_EQ(hp.menu_popups()[0].items.size(), 10u);
 }
 
 TEST_F(MainFrameTest, TitleShowsTheModelFileAsNamed) {

@@ -13,9 +13,10 @@ namespace {
 using testing::FrameTest;
 
 // Items that are enabled whatever the model: the Window items and arrangement
-// commands, Function Bar, Error Relative, Classic Integration, Info, Plot.
+// commands, Function Bar, Error Relative, Classic Integration, Info, Plot, and
+// Edit as Text (which writes a new model when there is none).
 const std::set<int> kAlwaysOn = {602, 605, 702, 807, 24335, 24336, 24337,
-                                 801, 802, 803, 804, 805,   806,   504};
+                                 801, 802, 803, 804, 805,   806,   504, 212};
 
 std::set<int> with_always_on(std::set<int> ids) {
   ids.insert(kAlwaysOn.begin(), kAlwaysOn.end());

@@ -579,9 +579,10 @@ TEST_F(ModelFilesTest, LoadOfAFileWhosePolicyFailsItsCheckTakesTheModelWithoutSt
 }
 
 TEST_F(ModelFilesTest, FileNotFoundNamesTheFileLookedFor) {
+  // Without a file of either format, a name typed bare is looked for as a readable model.
   load("predator_prey");
   ASSERT_EQ(messages().size(), 1u);
-  EXPECT_NE(messages()[0].find("101 : file not found " + at("predator_prey.MOD")),
+  EXPECT_NE(messages()[0].find("101 : file not found " + at("predator_prey.zvm")),
             std::string::npos)
       << messages()[0];
   EXPECT_FALSE(zv.ACTMOD.DEFINED);

@@ -13,6 +13,7 @@
 
 #include "platform/headless/headless_dialog.h"
 #include "platform/headless/headless_menu.h"
+#include "platform/headless/headless_text_editors.h"
 #include "platform/headless/recording_canvas.h"
 #include "platform/platform.h"
 
@@ -114,6 +115,9 @@ class HeadlessPlatform : public Platform {
   Canvas* open_splash(int left, int top, int right, int bottom) override;
   void flush_splash() override { ++splash_flushes_; }
   void close_splash() override { splash_open_ = false; }
+
+  TextEditors* text_editors() override { return &editors_; }
+  HeadlessTextEditors& editors() { return editors_; }
 
   // ---- Host ----
   void beep() override { ++beeps_; }
@@ -233,6 +237,7 @@ class HeadlessPlatform : public Platform {
   int pumps_ = 0;
   int result_redraws_ = 0;
 
+  HeadlessTextEditors editors_;
   std::unique_ptr<RecordingCanvas> splash_;
   bool splash_open_ = false;
   int splash_flushes_ = 0;

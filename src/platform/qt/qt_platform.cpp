@@ -91,6 +91,7 @@ void QtPlatform::forget_all_windows() {
     if (tool) tool->detach();
   tools_.clear();
   documents_.clear();
+  editors_.detach_all();
 }
 
 WindowId QtPlatform::frame_window() const { return frame_ ? kFrame : NO_WINDOW; }

@@ -14,6 +14,7 @@
 #include "platform/qt/qt_frame_window.h"
 #include "platform/qt/qt_plot_windows.h"
 #include "platform/qt/qt_splash_window.h"
+#include "platform/qt/qt_text_editors.h"
 #include "platform/qt/qt_tool_window.h"
 
 class QMdiSubWindow;
@@ -77,6 +78,9 @@ class QtPlatform : public Platform {
   // Plot windows live in the frame's document area beside the other documents.
   PlotWindows* plot_windows() override { return &plots_; }
   QtPlotWindows& plots() { return plots_; }
+  // Text editor windows float over the frame.
+  TextEditors* text_editors() override { return &editors_; }
+  QtTextEditors& editors() { return editors_; }
 
   void beep() override;
   void pump_messages() override;
@@ -118,6 +122,7 @@ class QtPlatform : public Platform {
   bool hourglass_ = false;
   bool frame_closed_ = false;
   QtPlotWindows plots_{[this]() -> QMdiArea* { return frame_ ? frame_->documents() : nullptr; }};
+  QtTextEditors editors_{[this]() -> QWidget* { return frame_.data(); }};
 };
 
 }  // namespace zv::platform::qt
