@@ -88,9 +88,10 @@ TEST_F(LargeModel, ThousandEquationsAndFourThousandVariablesCheckAndRun) {
   const std::string model = write("decays.zvm", decays(500, recorded));
   const Result check = run({"check", model});
   ASSERT_EQ(check.status, 0) << check.err << check.out;
-  // 1,000 equations, 4,000 variables.
-  EXPECT_NE(check.out.find("1000"), std::string::npos) << check.out;
-  EXPECT_NE(check.out.find("4000"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find(": 1000 equations, 4000 variables (500 differential, 500 functions, "
+                           "0 substitutions, 0 difference, 3000 parameters)"),
+            std::string::npos)
+      << check.out;
 
   const Result r = run({"run", model, "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -178,15 +179,32 @@ TEST_F(LargeModel, SavingAsModFileRefusedWithTheLimitItPasses) {
 }
 
 TEST_F(LargeModel, ModFileHoldsNoMoreThanBefore) {
-  // A .MOD file with 33 equations is refused as ever, naming its limit.
-  std::string mod = "Zorvek Model Version 1.6\nmany\n";
+  // 33 equations; and 10 equations whose formulas name 140 variables.
+  std::string many_eq = "Zorvek Model Version 1.6\nmany\n";
   for (int i = 1; i <= 33; ++i)
-    mod += "x" + std::to_string(i) + ". = -x" + std::to_string(i) + "\n";
-  mod += "@@@@@@@@@@\n";
-  const std::string path = write("many.MOD", mod);
-  const Result r = run({"check", path});
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("32"), std::string::npos) << r.err;
+    many_eq += "x" + std::to_string(i) + ". = -x" + std::to_string(i) + "\n";
+  std::string many_var = "Zorvek Model Version 1.6\nmany\n";
+  for (int i = 1; i <= 10; ++i) {
+    many_var += "z" + std::to_string(i) + ". = -(";
+    for (int j = 0; j < 13; ++j) many_var += (j ? "+p" : "p") + std::to_string(i * 13 + j);
+    many_var += ")*z" + std::to_string(i) + "\n";
+  }
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  // The sections after the equations of a whole file: no start values, the
+  // options, no records, no policies, the windows.
+  std::string rest = "@@@@@@@@@@\n@@@@@@@@@@\n0.0\n1.0\n1.0\n0.001\n0.1\n0.05\n0.001\n";
+  for (int k = 0; k < 5; ++k) rest += "@@@@@@@@@@\n";
+  for (int k = 0; k < 7; ++k) rest += "5 @ 5 @ 330 @ 200 @ 0 @ 0 @ 4 @\n";
+  const Case cases[] = {{many_eq + rest, "more than 32 equations"},
+                        {many_var + rest, "too much variables"}};
+  for (const Case& c : cases) {
+    const Result r = run({"check", write("many.MOD", c.text)});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
