@@ -116,5 +116,5 @@ int main(int argc, char** argv) {
         "engine chain of 1000 equations per step and equation, against the ring",
         {"ring_ns", "chain_ns"},
         "ratio",
-        8.0}});
+        4.0}});
 }
