@@ -9,6 +9,7 @@
 
 #include "charts/chart_store.h"
 #include "files/model_file.h"
+#include "files/readable_model.h"
 #include "model/model_builder.h"
 #include "model/stack_reader.h"
 #include "native_models.h"
@@ -32,7 +33,16 @@ class EngineModel {
     zv_->HOST = &counter_;
     if (!begin_model_build(*zv_, false)) return;
     zv_->GERROR = ERROK;
-    LOADMODEL(*zv_, file);
+    if (is_readable_model_name(file)) {
+      std::string bytes;
+      FaultPlace place;
+      std::vector<ReadableFault> faults;
+      int more = 0;
+      if (read_model_bytes(file, bytes, place) != ERROK) return;
+      load_readable_bytes(*zv_, bytes, faults, more);
+    } else {
+      LOADMODEL(*zv_, file);
+    }
     if (zv_->GERROR != ERROK) return;
     accept_built_model(*zv_);
     zv_->DPTR = nullptr;

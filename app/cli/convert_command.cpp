@@ -60,6 +60,13 @@ int convert(const ConvertOptions& o, std::ostream& err) {
   const LoadOutcome lo = load_model_as_written(zv, o.run.model);
   err << load_outcome_text(zv, lo);
   if (!lo.loaded) return 2;
+  // A model larger than a .MOD file holds stays in the readable form.
+  if (const MSGCODE room = modfile_room(zv.ACTMOD);
+      room != ERROK && !is_readable_model_name(o.out)) {
+    err << "zorvek convert: ";
+    print_message(err, zv, room, o.out, SEVERE);
+    return 1;
+  }
   // A model whose policy does not check is still converted whole.
   std::vector<std::string> notes;
   const std::string bytes = converted_text(zv, o.out, notes);

@@ -91,6 +91,9 @@
   MSG(SIMTAPEMAX, 134, "Schrittweite: Protokoll < Maximum", "step control: record < maximum") \
   MSG(SIMNEGVALUES, 135, "Negative Schrittweite", "negative step") \
   MSG(SIMERANGE, 136, "Max. Error <= 0", "max. Error <= 0") \
+  /* Saving a model larger than a .MOD file holds */ \
+  MSG(ERRMODFILEEQ, 137, "Eine .MOD-Datei fasst h\xf6" "chstens 32 Gleichungen: Modell als .zvm speichern", "a .MOD file holds at most 32 equations: save the model as .zvm") \
+  MSG(ERRMODFILEVAR, 138, "Eine .MOD-Datei fasst h\xf6" "chstens 128 Variablen: Modell als .zvm speichern", "a .MOD file holds at most 128 variables: save the model as .zvm") \
   /* Conditions and policies */ \
   MSG(IFNOCOND, 150, "Kein Systemzustandsname", "no System Condition") \
   MSG(IFCONDNIL, 151, "[internal] Condition Pointer NIL", "[internal] Condition Pointer NIL") \

@@ -11,8 +11,6 @@
 namespace zv {
 
 // ---- Limits -------------------------------------------------------------
-inline constexpr int MAXVAR = 128;        // variables 0..127; tables have 129 slots
-inline constexpr int MAXDGL = 31;         // equations 0..31
 inline constexpr int CSSIZE = 80;         // compiled-expression slots 0..80
 inline constexpr int MAXCOND = 31;        // system conditions 0..31
 inline constexpr int MAXVSTATE = 31;      // value-change records 0..31
@@ -28,6 +26,13 @@ inline constexpr int MAXDISPVAR = 48;    // value columns of the results table: 
 inline constexpr int MAXLINES = 23;      // lines of the results table: 0..23
 inline constexpr int MAXOLD = 3;         // recent model files: 0..3
 inline constexpr int RANDITER = 60;      // iterations of the normal generator
+
+// What a model in memory can hold: room for the large models the readable form
+// carries. A .MOD file holds no more than MODFILE_MAXVAR and MODFILE_MAXDGL.
+inline constexpr int MAXVAR = 4096;         // variables 0..4095; tables have 4097 slots
+inline constexpr int MAXDGL = 1023;         // equations 0..1023
+inline constexpr int MODFILE_MAXVAR = 128;  // variables of a .MOD file: 0..127
+inline constexpr int MODFILE_MAXDGL = 31;   // equations of a .MOD file: 0..31
 
 // ---- Texts --------------------------------------------------------------
 using STR4 = CountedText<4>;

@@ -219,7 +219,8 @@ MSGCODE append_chart_row(ChartStore& CS, TABTYPE* const* CHARTS, const double* V
   return ERROK;
 }
 
-bool chart_store_full(const ChartStore& CS) { return !blocks_fit(CS, MAXDGL + 2); }
+// The row of a model a .MOD file holds, as before models could be larger.
+bool chart_store_full(const ChartStore& CS) { return !blocks_fit(CS, MODFILE_MAXDGL + 2); }
 
 bool begin_run_times(ChartStore& CS) {
   end_run_times(CS);

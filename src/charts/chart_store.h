@@ -120,7 +120,7 @@ bool chart_room(const ChartStore& CS, int N);
 MSGCODE append_chart_row(ChartStore& CS, TABTYPE* const* CHARTS, const double* VALUES, int N,
                          double T);
 // True when the budget has no room left for a row of the largest run (a block for
-// each of MAXDGL + 1 charts and one for its times): a run may stop recording here.
+// each of MODFILE_MAXDGL + 1 charts and one for its times): a run may stop recording here.
 bool chart_store_full(const ChartStore& CS);
 
 // ---- Simulation times ------------------------------------------------------

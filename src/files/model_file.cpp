@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/heap.h"
@@ -196,7 +197,11 @@ void split_record(std::string_view line, DGLSTYPE& first, DGLSTYPE& second) {
 // The loader's state machine over the lines of one model file, filling M.
 class ModelReader {
  public:
-  ModelReader(ZVDATA& zv, MODDESCR& m) : zv_(zv), m_(m) {}
+  ModelReader(ZVDATA& zv, MODDESCR& m, bool large)
+      : zv_(zv),
+        m_(m),
+        max_dgl_(large ? MAXDGL : MODFILE_MAXDGL),
+        max_var_(large ? MAXVAR : MODFILE_MAXVAR) {}
   ~ModelReader();
   ModelReader(const ModelReader&) = delete;
   ModelReader& operator=(const ModelReader&) = delete;
@@ -241,6 +246,8 @@ class ModelReader {
 
   ZVDATA& zv_;
   MODDESCR& m_;
+  const int max_dgl_;  // the last equation index the file may fill
+  const int max_var_;  // variables the model may have: start values 0..max_var_
   LineSource* lines_ = nullptr;
   FaultPlace place_;
   int start_values_ = 0;
@@ -437,13 +444,13 @@ void ModelReader::handle(const std::string& raw) {
 }
 
 void ModelReader::equation_line(const DGLSTYPE& line) {
-  if (line_index_ > MAXDGL) return refuse_line(ERRNOMODEL, LDTOOMANYEQ, MAXDGL + 1);
+  if (line_index_ > max_dgl_) return refuse_line(ERRNOMODEL, LDTOOMANYEQ, max_dgl_ + 1);
   m_.DGLTAB[line_index_] = line;
   equation_lines_[line_index_] = lines_->number();
 }
 
 void ModelReader::start_value_line(const DGLSTYPE& line) {
-  if (line_index_ > MAXVAR) return refuse_line(ERRNOMODEL, LDTOOMANYVAL, MAXVAR + 1);
+  if (line_index_ > max_var_) return refuse_line(ERRNOMODEL, LDTOOMANYVAL, max_var_ + 1);
   if (loop_line(line) || random_line(line)) return;
   number_line(line, entries_[line_index_].dig);
 }
@@ -518,8 +525,8 @@ void ModelReader::option_lines(const DGLSTYPE& first) {
 
 void ModelReader::record_index_line(const DGLSTYPE& line) {
   int k = -1;
-  if (!read_integer(STR32(line).view(), k) || k < 0 || k > MAXVAR)
-    return bad_line(LDBADRECINDEX, MAXVAR);
+  if (!read_integer(STR32(line).view(), k) || k < 0 || k > max_var_)
+    return bad_line(LDBADRECINDEX, max_var_);
   recorded_[k] = true;
 }
 
@@ -695,7 +702,17 @@ std::string clipboard_text(const MODDESCR& m) {
 
 }  // namespace
 
+MSGCODE modfile_room(const MODDESCR& M) {
+  if (typed_equation_count(M) > MODFILE_MAXDGL + 1) return ERRMODFILEEQ;
+  if (M.NOFVAR > MODFILE_MAXVAR) return ERRMODFILEVAR;
+  return ERROK;
+}
+
 void SAVEMODEL(ZVDATA& zv, std::string_view FILENAME) {
+  if (const MSGCODE room = modfile_room(zv.ACTMOD); room != ERROK) {
+    zv.GERROR = room;
+    return;
+  }
   SafeFileWriter out;
   if (!out.open(FILENAME)) {
     zv.GERROR = ERRMODSAVE;
@@ -751,8 +768,13 @@ void load_model_bytes(ZVDATA& zv, std::string_view BYTES, ModelLoadInfo& INFO) {
   MODDESCR& m = *zv.DPTR;
   INITMOD(m);
   zv.GMOD = zv.DPTR;
-  ModelReader reader(zv, m);
+  // A .MOD file's room while its formulas create variables, restored for the session.
+  const std::int16_t room = zv.BUILDMAXVAR;
+  zv.BUILDMAXVAR = static_cast<std::int16_t>(INFO.large ? MAXVAR : MODFILE_MAXVAR);
+  const auto reader_ptr = std::make_unique<ModelReader>(zv, m, INFO.large);
+  ModelReader& reader = *reader_ptr;
   const MSGCODE code = reader.load(BYTES);
+  zv.BUILDMAXVAR = room;
   INFO.place = reader.place();
   INFO.start_values_found = reader.start_values_found();
   const bool complete =

@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxModelLineBytes = 65536;
 struct ModelLoadInfo {
   FaultPlace place;
   int start_values_found = 0;  // lines of the start value section
+  // The text carries a model of the readable form: it may fill a model's whole
+  // room (MAXDGL, MAXVAR) instead of what a .MOD file holds.
+  bool large = false;
 };
 
 // Reads the whole file FILENAME into BYTES within the bounds above. ERROK, or 101
@@ -41,7 +44,12 @@ MSGCODE read_model_bytes(std::string_view FILENAME, std::string& BYTES, FaultPla
 // empty when GNOSIMUL is set and WITHPOLITICS is not. GERROR := 118 when the file
 // cannot be created, 119 when a write or the close fails; untouched on success.
 // An existing file is replaced only by a complete new one, so a failed save loses nothing.
+// A model larger than a .MOD file holds is refused (modfile_room) before any file is touched.
 void SAVEMODEL(ZVDATA& zv, std::string_view FILENAME);
+
+// ERROK when M fits a .MOD file (MODFILE_MAXDGL, MODFILE_MAXVAR); else 137 (too
+// many equations) or 138 (too many variables), whose texts name the limit.
+MSGCODE modfile_room(const MODDESCR& M);
 
 // Reads FILENAME into *zv.DPTR (which must exist; it is emptied first, and GMOD
 // points at it), compiles, sorts and checks it. GERROR afterwards:

@@ -922,6 +922,7 @@ void load_readable_bytes(ZVDATA& zv, std::string_view BYTES, std::vector<Readabl
     return;
   }
   ModelLoadInfo info;
+  info.large = true;  // the readable form is not bound by what a .MOD file holds
   load_model_bytes(zv, r.mod_text, info);
   if (zv.GERROR == ERROK || zv.GERROR == IFNOTSTABIL) return;
   // A fault the .MOD loader found (a loop or random text, an option value): the

@@ -227,9 +227,9 @@ void INITMOD(MODDESCR& m) {
   for (int i = 0; i <= MAXDGL; ++i) {
     m.CSPTAB[i] = m.CSPSHADOW[i] = nullptr;
     m.DGLTAB[i].clear();
-    m.CONDTAB[i] = nullptr;
-    m.VSTATETAB[i] = nullptr;
   }
+  for (auto& e : m.CONDTAB) e = nullptr;
+  for (auto& e : m.VSTATETAB) e = nullptr;
   for (auto& e : m.EQSTATETAB) e = nullptr;
   std::copy(std::begin(kWindowDefaults), std::end(kWindowDefaults), std::begin(m.WINTAB));
 }
@@ -292,7 +292,7 @@ std::int16_t PROCUFUNC(ZVDATA& zv, const DGLSTYPE& S, CSPTRTYPE& CSPTR) {
     zv.GMOD = zv.DPTR;
     std::int16_t idx = 0;
     bool known = LOOKVAR(m, name, idx);
-    if (!known && m.NOFVAR >= MAXVAR) {
+    if (!known && m.NOFVAR >= zv.BUILDMAXVAR) {
       zv.GERROR = ERRTOOMUCHVAR;
     } else {
       if (!known) {
@@ -314,7 +314,8 @@ std::int16_t PROCUFUNC(ZVDATA& zv, const DGLSTYPE& S, CSPTRTYPE& CSPTR) {
 
 void VSORT(MODDESCR& m) {
   static constexpr VTYPETYPE kOrder[] = {VDGL, VFUNC, VSUBST, VDIFF, VPAR};
-  VARDESCRTYPE shadow[MAXVAR + 1];
+  // On the heap: the table of a large model is too big for a thread's stack.
+  std::vector<VARDESCRTYPE> shadow(static_cast<std::size_t>(m.NOFVAR));
   int counts[5] = {};
   std::int16_t position = 0;
   for (int i = 0; i < m.NOFVAR; ++i) m.CVTAB[i] = static_cast<std::int16_t>(i);

@@ -25,7 +25,7 @@ bool add_operand(ZVDATA& zv, MODDESCR& m, const STR32& T, CSELETYPE& E) {
   }
   std::int16_t idx = 0;
   if (!LOOKVAR(m, T, idx)) {
-    if (m.NOFVAR >= MAXVAR) {
+    if (m.NOFVAR >= zv.BUILDMAXVAR) {
       zv.GERROR = ERRTOOMUCHVAR;
       return false;
     }

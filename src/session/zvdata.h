@@ -143,6 +143,10 @@ struct ZVDATA {
   MODARRAYTYPE MODARRAY;
   DGLSTYPE S;  // scratch text for building messages
 
+  // ---- Room of the model being built ----
+  // Variables a build may create: MAXVAR, or MODFILE_MAXVAR while a .MOD file is read.
+  std::int16_t BUILDMAXVAR = MAXVAR;
+
   ZVDATA() = default;
   ~ZVDATA();  // releases every record the session still holds
   ZVDATA(const ZVDATA&) = delete;

@@ -1,5 +1,6 @@
 #include "simulation/conditions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/numbers.h"
@@ -221,8 +222,13 @@ void CLEARCONDTAB(Heap& heap, CONDTABTYPE& TAB) {
 }
 
 void CALCSYSCOND(ZVDATA& zv, const SVECTORTYPE& V) {
+  // Every step of a model with conditions comes here: only the entries a model can
+  // read are copied, at least the whole vector a .MOD model has.
+  const MODDESCR& m = *zv.GMOD;
+  const int used =
+      std::clamp(std::max<int>(m.NOFVAR, m.equation_count()), MODFILE_MAXVAR + 1, MAXVAR + 1);
   SVECTORTYPE copy;
-  std::memcpy(copy, V, sizeof(SVECTORTYPE));
+  std::memcpy(copy, V, static_cast<std::size_t>(used) * sizeof(double));
   CONDTABTYPE& tab = zv.GMOD->CONDTAB;
   for (int i = 0; i <= MAXCOND && tab[i]; ++i) {
     CONDREC& c = *tab[i];

@@ -243,6 +243,8 @@ bool aux_stage_current(const MODDESCR& m, const RunPlan& PLAN, int ndgl) {
 void make_run_plan(const ZVDATA& zv, RunPlan& PLAN, bool PROGRAMS) {
   const MODDESCR& m = *zv.GMOD;
   const int count = std::min(m.equation_count(), MAXDGL + 1);
+  // A larger model than fast programs are laid out for takes the full path throughout.
+  PROGRAMS = PROGRAMS && count <= kFastMaxDgl + 1;
   for (int i = 0; i < count; ++i) {
     PLAN.has_program[i] =
         PROGRAMS && m.CSPTAB[i] && make_fast_program(m, *m.CSPTAB[i], PLAN.program[i]);

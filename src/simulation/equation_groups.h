@@ -33,7 +33,7 @@ struct RunPlan {
     StageProgram program;
   };
 
-  FastProgram program[MAXDGL + 1];
+  FastProgram program[kFastMaxDgl + 1];  // for models of no more equations
   bool has_program[MAXDGL + 1] = {};
   // The derivatives of all differential equations, when every one has a program.
   StageProgram stage;

@@ -55,13 +55,21 @@ double fetch_operand(ZVDATA& zv, const CSELETYPE& E, SVECTORTYPE& SV, bool& USED
 // A register of a fast program. Register 0 holds 0.0 (the left operand of unary
 // operators); registers 1..129 hold the vector entries 0..128 of the evaluation
 // (copied in as far as the program reads them); constants and results follow.
+// Fast programs are made for models of up to kFastMaxDgl + 1 equations reading
+// vector entries 0..kFastMaxVar (what a .MOD file can hold); larger models take
+// the full evaluator, whose work grows with the model alone.
 using FastReg = std::uint16_t;
-inline constexpr int kFastVector = 1;                            // register of entry 0
-inline constexpr int kFastFirstFree = kFastVector + MAXVAR + 1;  // after the vector
+inline constexpr int kFastMaxVar = MODFILE_MAXVAR;
+inline constexpr int kFastMaxDgl = MODFILE_MAXDGL;
+inline constexpr int kFastVector = 1;                                 // register of entry 0
+inline constexpr int kFastFirstFree = kFastVector + kFastMaxVar + 1;  // after the vector
 
-// N rounded up to whole blocks of 4 entries, at most the 129 of a vector: the
-// length copies of vector entries use, so that they need no call of memcpy.
-inline int vector_blocks(int n) { return std::min(MAXVAR + 1, (n + 3) / 4 * 4); }
+// N rounded up to whole blocks of 4 entries, at most the 129 entries of a fast
+// program's vector when N fits in them, else the whole vector: the length copies
+// of vector entries use, so that they need no call of memcpy.
+inline int vector_blocks(int n) {
+  return std::min(n <= kFastMaxVar + 1 ? kFastMaxVar + 1 : MAXVAR + 1, (n + 3) / 4 * 4);
+}
 
 // Copies entries [0, N) of FROM into TO, N from vector_blocks.
 inline void copy_entries(double* to, const double* from, int n) {
@@ -108,7 +116,7 @@ struct FastFrame {
   int nsys = 0;
   FastSysLoad sys[3];
   int nreads = 0;  // vector entries the operations read
-  std::int16_t reads[MAXVAR + 1];
+  std::int16_t reads[kFastMaxVar + 1];
   std::uint64_t small = 0;  // the bound as magnitude bits (|x| bits shifted left); 0: none
 };
 
@@ -146,15 +154,15 @@ double run_fast_program(ZVDATA& zv, FastProgram& P, const SVECTORTYPE& SV);
 // integration step (or a group of functions): every variable read once, the
 // equations' operations in turn, each equation's value stored in its slot.
 struct StageProgram {
-  static constexpr int kMaxOps = (MAXDGL + 1) * FastProgram::kMax;
+  static constexpr int kMaxOps = (kFastMaxDgl + 1) * FastProgram::kMax;
 
   int n = 0;  // equations; 0 when there is no merged program
-  const CSTABTYPE* sources[MAXDGL + 1] = {};
+  const CSTABTYPE* sources[kFastMaxDgl + 1] = {};
   FastFrame frame;
   int nops = 0, nwatched = 0;
-  std::int16_t watched[MAXVAR + 1];
-  int ends[MAXDGL + 1] = {};         // equation i's operations end at ends[i]
-  FastReg results[MAXDGL + 1] = {};  // register of equation i's value
+  std::int16_t watched[kFastMaxVar + 1];
+  int ends[kFastMaxDgl + 1] = {};         // equation i's operations end at ends[i]
+  FastReg results[kFastMaxDgl + 1] = {};  // register of equation i's value
   FastOp ops[kMaxOps];
   double regs[kFastFirstFree + kMaxOps] = {};
   // While the values read are small: the same operations ordered by depth (an

@@ -74,7 +74,7 @@ class ProgramMaker {
   bool variable(std::int16_t idnr, FastReg& reg) {
     if (idnr < 0 || idnr > MAXVAR) return false;
     const int k = m_.CVTAB[idnr];
-    if (k < 0 || k > MAXVAR) return false;
+    if (k < 0 || k > kFastMaxVar) return false;  // beyond the program's vector registers
     const VARDESCRTYPE& v = m_.VDESCR[k];
     if (v.VATTR == ARAND && v.RANDPTR) return false;
     const bool computed = v.VTYPE == VFUNC || v.VTYPE == VSUBST;

@@ -119,11 +119,14 @@ class MethodRunImpl : public MethodRun {
     return limit;
   }
 
+  // The equation slots a run can change: the model's equations, however large the table.
+  static int equation_slots(const MODDESCR& m) { return std::min(m.equation_count(), MAXDGL + 1); }
+
   // Keeps what the step handed on, to see later whether a policy changed it.
   void remember(const SVECTORTYPE& neu) {
     const MODDESCR& m = *zv_.GMOD;
     copy_span(plan_, neu, expect_);
-    for (int i = 0; i <= MAXDGL; ++i) equations_[i] = m.CSPTAB[i];
+    for (int i = 0; i < equation_slots(m); ++i) equations_[i] = m.CSPTAB[i];
     expect_valid_ = true;
   }
 
@@ -134,7 +137,7 @@ class MethodRunImpl : public MethodRun {
   bool changed_from_outside(const SVECTORTYPE& altvec) const {
     if (!expect_valid_ || plan_.nrandom > 0) return true;
     const MODDESCR& m = *zv_.GMOD;
-    for (int i = 0; i <= MAXDGL; ++i)
+    for (int i = 0; i < equation_slots(m); ++i)
       if (equations_[i] != m.CSPTAB[i]) return true;
     const int aux_first = m.NOFDGL, aux_end = m.NOFDGL + m.NOFFUNC + m.NOFSUBST;
     for (int i = 0; i < plan_.span; ++i) {

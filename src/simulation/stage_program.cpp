@@ -84,6 +84,7 @@ bool make_stage_program(const FastProgram* const* PROGRAMS, int N, StageProgram&
   S.attempt[0] = S.attempt[1] = nullptr;
   S.derivatives_from = -1;
   S.runs_before_code = -1;
+  if (N > kFastMaxDgl + 1) return false;  // more equations than its tables hold
   FastFrame& f = S.frame;
   int used = kFastFirstFree;
   for (int i = 0; i < N; ++i) {

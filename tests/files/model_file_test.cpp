@@ -383,7 +383,7 @@ std::vector<LoadCase> load_cases() {
       {"random with a negative spread", full_with(kRandomLine, "N(0.3,-1.0)"), ERRINVRANDRANGE},
       {"start value that is no number", full_with(kFirstStart, "forty"), ERRMODLOAD},
       {"start value with trailing text", full_with(kFirstStart, "40.0 x"), ERRMODLOAD},
-      {"130 start values", full_inserting(kFirstStart, repeated("1.0", MAXVAR + 1 - 10 + 1)),
+      {"130 start values", full_inserting(kFirstStart, repeated("1.0", MODFILE_MAXVAR + 1 - 10 + 1)),
        ERRNOMODEL},
       {"option that is no number", full_with(kFirstOption + 3, "small"), ERRMODLOAD},
       {"six options", full_with(kFirstOption + 6, "@@@@@@@@@@"), ERRMODLOAD},

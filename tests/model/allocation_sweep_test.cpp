@@ -49,8 +49,9 @@ std::string fingerprint(const ZVDATA& zv) {
     f += std::to_string(reinterpret_cast<std::uintptr_t>(p)) + ",";
   };
   const MODDESCR& m = zv.ACTMOD;
-  for (int i = 0; i <= MAXDGL; ++i)
-    add(m.CSPSHADOW[i]), add(m.CSPTAB[i]), add(m.CONDTAB[i]), add(m.VSTATETAB[i]);
+  for (int i = 0; i <= MAXDGL; ++i) add(m.CSPSHADOW[i]), add(m.CSPTAB[i]);
+  for (const auto* c : m.CONDTAB) add(c);
+  for (const auto* r : m.VSTATETAB) add(r);
   for (const auto* r : m.EQSTATETAB) add(r);
   for (const auto& v : m.VDESCR) add(v.RANDPTR);
   f += std::to_string(m.NOFVAR) + "," + std::to_string(zv.SDESCR.TEND.DIG);

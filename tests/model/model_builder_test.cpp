@@ -203,6 +203,8 @@ TEST_F(ModelBuilderTest, RebuildAfterFailureStartsFromNothing) {
 }
 
 TEST_F(ModelBuilderTest, OneHundredTwentyEightNamesFitButNotOneMore) {
+  // The room of a model read from a .MOD file.
+  zv.BUILDMAXVAR = MODFILE_MAXVAR;
   std::vector<std::string> eqs;
   // 8 equations with 16 names each (the result name included): 128 names.
   for (int e = 0; e < 8; ++e) {
@@ -212,11 +214,15 @@ TEST_F(ModelBuilderTest, OneHundredTwentyEightNamesFitButNotOneMore) {
     eqs.push_back(text);
   }
   ASSERT_EQ(build(eqs).code, ERROK);
-  EXPECT_EQ(model().NOFVAR, MAXVAR);
+  EXPECT_EQ(model().NOFVAR, MODFILE_MAXVAR);
   eqs.push_back("extra = 1");
   const BuildOutcome out = build(eqs);
   EXPECT_EQ(out.code, ERRTOOMUCHVAR);
   EXPECT_EQ(out.equation, 8);
+  // A model built in the session has the whole room.
+  zv.BUILDMAXVAR = MAXVAR;
+  EXPECT_EQ(build(eqs).code, ERROK);
+  EXPECT_EQ(model().NOFVAR, MODFILE_MAXVAR + 1);
 }
 
 TEST_F(ModelBuilderTest, OutOfMemoryWhileCompilingLeavesNothingBehind) {

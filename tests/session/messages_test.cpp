@@ -137,7 +137,7 @@ TEST(MakeError, SharedTextsDifferInTheOtherLanguage) {
 
 TEST(MakeError, CodesWithoutTextGetTheFallbackAndTheirNumber) {
   for (int code :
-       {1, 19, 24, 40, 56, 69, 87, 90, 94, 100, 120, 121, 137, 169, 170, 777, 32767, -1, -32768}) {
+       {1, 19, 24, 40, 56, 69, 87, 90, 94, 100, 120, 121, 139, 169, 170, 777, 32767, -1, -32768}) {
     SCOPED_TRACE(code);
     EXPECT_EQ(MAKEERROR(GERMAN, static_cast<MSGCODE>(code)).view(), german_fallback(code));
     EXPECT_EQ(MAKEERROR(ENGLISH, static_cast<MSGCODE>(code)).view(), english_fallback(code));
