@@ -531,12 +531,15 @@ void discard_built_model(ZVDATA& zv) {
   zv.GMOD = &zv.ACTMOD;
 }
 
+// Runs in the session's destructor, so it must not allocate: a sweep short of
+// memory would otherwise end the process from a destructor.
 void release_dialog_tables(ZVDATA& zv) {
-  auto holder = std::make_unique<MODDESCR>();
-  std::copy(std::begin(zv.GCONDS), std::end(zv.GCONDS), std::begin(holder->CONDTAB));
-  std::copy(std::begin(zv.GVSTATES), std::end(zv.GVSTATES), std::begin(holder->VSTATETAB));
-  std::copy(std::begin(zv.GEQSTATES), std::end(zv.GEQSTATES), std::begin(holder->EQSTATETAB));
-  release_unshared(zv.HEAP, *holder, holder->CSPTAB, zv.ACTMOD);
+  for (auto& c : zv.GCONDS)
+    if (c && !holds(zv.ACTMOD.CONDTAB, c)) PUTCOND(zv.HEAP, c);
+  for (auto& r : zv.GVSTATES)
+    if (r && !holds(zv.ACTMOD.VSTATETAB, r)) PUTVSTATEREC(zv.HEAP, r);
+  for (auto& r : zv.GEQSTATES)
+    if (r && !holds(zv.ACTMOD.EQSTATETAB, r)) PUTEQSTATEREC(zv.HEAP, r);
   std::fill(std::begin(zv.GCONDS), std::end(zv.GCONDS), nullptr);
   std::fill(std::begin(zv.GVSTATES), std::end(zv.GVSTATES), nullptr);
   std::fill(std::begin(zv.GEQSTATES), std::end(zv.GEQSTATES), nullptr);
