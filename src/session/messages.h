@@ -50,7 +50,7 @@ bool DOMESSAGE(ZVDATA& zv, MSGCODE code, std::string_view addinfo, ERRLEVELTYPE 
 
 // Where a file's fault lies and why, beyond its code: what a loader knows of it.
 struct FaultPlace {
-  std::string file;            // as the user named it
+  std::string file{};          // as the user named it
   int line = 0;                // of the file, from 1; 0 for none
   int column = 0;              // of the line, from 1; 0 for none
   int equation = -1;           // from 0; -1 for none
@@ -58,7 +58,7 @@ struct FaultPlace {
   LOADDETAIL detail = LDNONE;  // why, beyond the code
   long long number1 = 0;       // the numbers the detail's text names
   long long number2 = 0;
-  std::string reason;  // the system's own reason (strerror), if any
+  std::string reason{};  // the system's own reason (strerror), if any
 };
 
 // The detail's text in LANGUAGE with its numbers filled in; empty for LDNONE.
