@@ -28,6 +28,7 @@ struct ConvertOptions {
 std::string converted_text(const ZVDATA& zv, const std::string& out,
                            std::vector<std::string>& notes) {
   if (is_readable_model_name(out)) return readable_model_text(zv, notes);
+  note_settings_a_mod_file_loses(zv, notes);
   return model_file_text(zv);
 }
 

@@ -12,8 +12,9 @@
 namespace zv {
 
 // Starts a batch session in the fresh ZV: the default simulation options, the
-// switches of S, then the model at PATH loaded as the Load command does. The
-// load's outcome; its message, if any, is the caller's to show.
+// switches of S, then the model at PATH loaded as the Load command does (which
+// sets the method the file names), then the method and absolute tolerance S was
+// given, over the file's. The load's outcome; its message, if any, is the caller's.
 LoadOutcome open_batch_session(ZVDATA& zv, const RunSettings& s, std::string_view path);
 
 }  // namespace zv

@@ -24,6 +24,7 @@ std::string take_abs_tol(const RunOption&, RunSettings& s, std::string_view v) {
   if (text.empty() || *end != '\0' || !(x > 0.0) || !(x < HUGE_VAL))
     return quoted(v) + " is not a positive number";
   s.abs_tol = x;
+  s.abs_tol_given = true;
   return {};
 }
 
@@ -51,6 +52,7 @@ std::string take_method(const RunOption&, RunSettings& s, std::string_view v) {
   if (find_method(v) < 0)
     return "unknown method " + quoted(v) + "; the methods are: " + method_names();
   s.method = std::string(v);
+  s.method_given = true;
   return {};
 }
 

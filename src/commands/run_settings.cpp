@@ -120,6 +120,14 @@ void apply_session_switches(ZVDATA& zv, const RunSettings& s) {
   if (s.seed) seed_random(zv, *s.seed);
 }
 
+void apply_given_method(ZVDATA& zv, const RunSettings& s) {
+  if (s.method_given) {
+    const int method = find_method(s.method);
+    zv.GMETHOD = static_cast<std::uint8_t>(method < 0 ? 0 : method);
+  }
+  if (s.abs_tol_given) zv.GABSTOL = s.abs_tol;
+}
+
 RunSettingsFault apply_run_settings(ZVDATA& zv, const RunSettings& s) {
   if (RunSettingsFault f = apply_times(zv, s); f.code != ERROK) return f;
   if (RunSettingsFault f = apply_start_values(zv, s); f.code != ERROK) return f;

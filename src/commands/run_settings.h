@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session/zvdata.h"
+#include "simulation/methods.h"
 
 namespace zv {
 
@@ -32,9 +33,12 @@ struct RunSettings {
   bool classic_random_state = false;
   bool classic_record_grid = false;
   bool classic_difference = false;
-  bool machine_code = true;        // stage programs as machine code (off: interpreted)
-  std::string method = "england";  // a name of the method table (methods.h)
-  double abs_tol = 1e-6;           // absolute tolerance of the methods that take one
+  bool machine_code = true;         // stage programs as machine code (off: interpreted)
+  std::string method = "england";   // a name of the method table (methods.h)
+  double abs_tol = kDefaultAbsTol;  // absolute tolerance of the methods that take one
+  // Typed by the user: then they win over what the model file names.
+  bool method_given = false;
+  bool abs_tol_given = false;
   int max_runs = 1000;
   bool stats = false;
   std::vector<TimeOptionValue> times;  // in the order typed
@@ -95,6 +99,10 @@ struct RunSettingsFault {
 // measure, the classic rules and the integration method (a name the method table
 // lacks leaves England's method: the front ends refuse such names first).
 void apply_session_switches(ZVDATA& zv, const RunSettings& s);
+
+// After a load, which set the method and absolute tolerance the file names: the
+// ones S was given (--method, --abs-tol, method=, abs_tol=) win over the file's.
+void apply_given_method(ZVDATA& zv, const RunSettings& s);
 
 // Applies the simulation options, start values and recorded variables of S to the
 // loaded model, the options checked as the options dialog does, the loop texts

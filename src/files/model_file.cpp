@@ -20,6 +20,7 @@
 #include "session/display_strings.h"
 #include "session/random_values.h"
 #include "simulation/conditions.h"
+#include "simulation/methods.h"
 #include "simulation/policies.h"
 
 namespace zv {
@@ -785,6 +786,9 @@ void load_model_bytes(ZVDATA& zv, std::string_view BYTES, ModelLoadInfo& INFO) {
   } else if (code == ERROK || code == IFNOTSTABIL) {
     // Options and loop belong to the model: they change only when it can be taken.
     zv.SDESCR = reader.options();
+    // A .MOD file names no method: its model runs with England's method, the default.
+    zv.GMETHOD = 0;
+    zv.GABSTOL = kDefaultAbsTol;
     if (reader.has_loop()) {
       zv.LDESCR = reader.loop();
     } else {

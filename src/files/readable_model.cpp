@@ -61,6 +61,11 @@ constexpr SectionWord kSectionWords[] = {
 constexpr std::array<const char*, 7> kOptionNames = {"start",    "end",  "record",     "min-step",
                                                      "max-step", "step", "error-limit"};
 
+// Settings of a run kept in the options section beside the seven options: a .MOD
+// file has no place for them, so they are written only when not the default.
+constexpr std::string_view kMethodOption = "method";
+constexpr std::string_view kAbsTolOption = "abs_tol";
+
 // The list windows by name, in the order of the .MOD file's window lines (1 to 7).
 constexpr std::array<const char*, 7> kWindowNames = {
     "equations", "values", "conditions", "value-changes", "equation-changes", "results", "spare"};
@@ -614,6 +619,38 @@ void value_lines(const Parsed& p, const Variables& vars, Faults& f, ModLines& ou
     if (vars.index(e.name) < 0) f.add(e.line, e.name_column, ERRMODLOAD, LDUNUSEDNAME, e.name);
 }
 
+// True when E names the method or the absolute tolerance, not one of the seven options.
+bool is_run_setting(const Entry& e) {
+  const std::string word = normal_word(e.name);
+  return word == normal_word(kMethodOption) || word == normal_word(kAbsTolOption);
+}
+
+// The method and absolute tolerance the options section names into R; a method
+// the table lacks or a tolerance that is no positive number is a fault at its value.
+void run_settings(const Parsed& p, Faults& f, ReadableRead& r) {
+  for (const Entry& e : p.options) {
+    if (!is_run_setting(e) || e.value.empty()) continue;  // an empty value is faulted already
+    if (normal_word(e.name) == normal_word(kMethodOption)) {
+      const int k = find_method(e.value);
+      if (k < 0) {
+        f.add_text(e.line, e.value_column, ERRMODLOAD,
+                   "unknown method '" + e.value + "'; the methods are: " + method_names());
+      } else {
+        r.method = static_cast<std::uint8_t>(k);
+      }
+      continue;
+    }
+    char* end = nullptr;
+    const double x = std::strtod(e.value.c_str(), &end);
+    if (*end != '\0' || !(x > 0.0) || !std::isfinite(x)) {
+      f.add_text(e.line, e.value_column, ERRMODLOAD,
+                 "abs_tol '" + e.value + "' is not a positive number");
+    } else {
+      r.abs_tol = x;
+    }
+  }
+}
+
 // The seven option lines: each given one, else the default in its default style.
 void option_lines(const Parsed& p, Faults& f, ModLines& out) {
   SIMDESCRTYPE defaults{};
@@ -623,6 +660,7 @@ void option_lines(const Parsed& p, Faults& f, ModLines& out) {
                                &defaults.ERRRANGE};
   std::array<const Entry*, 7> given{};
   for (const Entry& e : p.options) {
+    if (is_run_setting(e)) continue;
     const int k = named_index(kOptionNames, e.name);
     if (k < 0) {
       f.add(e.line, e.name_column, ERRMODLOAD, LDUNKNOWNOPTION, e.name);
@@ -752,6 +790,7 @@ ReadableRead read_with_origin(const ZVDATA& zv, std::string_view TEXT,
   check_twice(p.options, f, true);
   check_twice(p.conditions, f, false);
   check_twice(p.windows, f, true);
+  run_settings(p, f, r);
   Variables vars;
   std::vector<std::size_t> first_call;
   const bool tables_ok = apply_tables(p, f, first_call);
@@ -924,7 +963,12 @@ void load_readable_bytes(ZVDATA& zv, std::string_view BYTES, std::vector<Readabl
   ModelLoadInfo info;
   info.large = true;  // the readable form is not bound by what a .MOD file holds
   load_model_bytes(zv, r.mod_text, info);
-  if (zv.GERROR == ERROK || zv.GERROR == IFNOTSTABIL) return;
+  if (zv.GERROR == ERROK || zv.GERROR == IFNOTSTABIL) {
+    // Taken with the model, as its options are; the .MOD loader set the defaults.
+    zv.GMETHOD = r.method;
+    zv.GABSTOL = r.abs_tol;
+    return;
+  }
   // A fault the .MOD loader found (a loop or random text, an option value): the
   // place it came from in the readable text.
   const int at = info.place.line;
@@ -963,6 +1007,10 @@ std::string readable_model_text(const ZVDATA& zv, std::vector<std::string>& NOTE
   write_values(m, mod_section(lines, at), w);
   w.line();
   write_options(mod_section(lines, at), w);
+  if (zv.GMETHOD != 0 && zv.GMETHOD < methods().size())
+    w.line("  " + std::string(kMethodOption) + " = " + method_at(zv.GMETHOD).name);
+  if (zv.GABSTOL != kDefaultAbsTol)
+    w.line("  " + std::string(kAbsTolOption) + " = " + shortest_text(zv.GABSTOL));
   const std::vector<std::string> records = mod_section(lines, at);
   if (!records.empty()) w.line();
   write_records(m, records, w);
@@ -974,6 +1022,17 @@ std::string readable_model_text(const ZVDATA& zv, std::vector<std::string>& NOTE
   write_windows(windows, w);
   for (std::string& n : NOTES) n = latin1_to_utf8(n);
   return latin1_to_utf8(w.take());
+}
+
+void note_settings_a_mod_file_loses(const ZVDATA& zv, std::vector<std::string>& NOTES) {
+  const std::string why = " is kept only in the readable form (" + std::string(kReadableExtension) +
+                          "); a .MOD file runs with the default";
+  if (zv.GMETHOD != 0 && zv.GMETHOD < methods().size())
+    NOTES.push_back("options: " + std::string(kMethodOption) + " = " + method_at(zv.GMETHOD).name +
+                    why);
+  if (zv.GABSTOL != kDefaultAbsTol)
+    NOTES.push_back("options: " + std::string(kAbsTolOption) + " = " + shortest_text(zv.GABSTOL) +
+                    why);
 }
 
 std::string readable_fault_line(ZVDATA& zv, std::string_view FILE, const ReadableFault& F) {

@@ -6,12 +6,14 @@
 // SAVEMODEL writes into readable text, so that one converts into the other.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/model_file.h"
 #include "session/zvdata.h"
+#include "simulation/methods.h"
 
 namespace zv {
 
@@ -34,6 +36,9 @@ struct ReadableRead {
   std::string mod_text;  // a .MOD file's text (Windows-1252, CR LF), when faults is empty
   std::vector<ReadableFault> faults;
   int more_faults = 0;  // beyond the kMaxReadableFaults kept
+  // The options section's "method" and "abs_tol", which a .MOD file cannot hold.
+  std::uint8_t method = 0;  // line of the method table; England's when not named
+  double abs_tol = kDefaultAbsTol;
 };
 
 // True when PATH names a readable model by its extension (any letter case).
@@ -49,16 +54,23 @@ bool looks_readable(std::string_view BYTES);
 ReadableRead read_readable_model(const ZVDATA& zv, std::string_view TEXT);
 
 // Loads the readable model BYTES into *zv.DPTR as LOADMODEL loads a file: GERROR
-// and the model as after LOADMODEL. FAULTS receives every mistake found (a fault
-// of the .MOD loader is given the line of the readable text it came from).
+// and the model as after LOADMODEL, and the method and absolute tolerance it
+// names. FAULTS receives every mistake found (a fault of the .MOD loader is given
+// the line of the readable text it came from).
 void load_readable_bytes(ZVDATA& zv, std::string_view BYTES, std::vector<ReadableFault>& FAULTS,
                          int& MORE);
 
 // The readable text (UTF-8, lines ended by LF) of ACTMOD with SDESCR and LDESCR,
-// made from the .MOD lines SAVEMODEL writes. NOTES receives what the readable form
-// cannot hold exactly (a text with blanks around it, a "#", a separator inside a
-// name), each naming its place; empty when the conversion back is exact.
+// made from the .MOD lines SAVEMODEL writes, with GMETHOD and GABSTOL each only
+// when not the default (a model with the default method is written as before).
+// NOTES receives what the readable form cannot hold exactly (a text with blanks
+// around it, a "#", a separator inside a name), each naming its place; empty when
+// the conversion back is exact.
 std::string readable_model_text(const ZVDATA& zv, std::vector<std::string>& NOTES);
+
+// Appends to NOTES (UTF-8) the method and the absolute tolerance of ZV when not the
+// default: a .MOD file has no place for them, only the readable form keeps them.
+void note_settings_a_mod_file_loses(const ZVDATA& zv, std::vector<std::string>& NOTES);
 
 // "FILE:LINE:COLUMN: " followed by the fault's message line (code and text), as
 // terminal text; FILE may be empty.

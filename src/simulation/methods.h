@@ -13,6 +13,10 @@
 
 namespace zv {
 
+// The absolute tolerance a session starts with; a model file names another only
+// when it differs.
+inline constexpr double kDefaultAbsTol = 1e-6;
+
 struct Method {
   const char* name;  // as --method and method= take it
   const char* menu;  // the desktop menu's item
