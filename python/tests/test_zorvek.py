@@ -4,6 +4,7 @@ worker processes against the local result. Run with PYTHONPATH at build/python."
 import io
 import os
 import subprocess
+import tempfile
 import unittest
 
 import numpy as np
@@ -64,6 +65,26 @@ class ModelRun(unittest.TestCase):
             m.run(end=-1)
         with self.assertRaises(TypeError):
             m.run(colour="red")
+
+
+class ModelMethod(unittest.TestCase):
+    def test_the_models_method_runs_unless_method_is_given(self):
+        shipped = os.path.join(EXAMPLES, "predator_prey.zvm")
+        with open(shipped, encoding="utf-8", newline="") as f:
+            text = f.read()
+        self.assertIn("options:\n", text)
+        with tempfile.TemporaryDirectory() as folder:
+            named = os.path.join(folder, "named.zvm")
+            with open(named, "w", encoding="utf-8", newline="") as f:
+                f.write(text.replace("options:\n", "options:\n  method = dopri5\n", 1))
+            plain, with_method = zorvek.Model(shipped), zorvek.Model(named)
+            from_file = with_method.run()
+            pd.testing.assert_frame_equal(from_file, plain.run(method="dopri5"))
+            self.assertFalse(from_file.equals(plain.run()))
+            pd.testing.assert_frame_equal(with_method.run(method="england"), plain.run())
+            swept = zorvek.sweep(named, samples=1, seed=1)
+            given = zorvek.sweep(shipped, samples=1, seed=1, method="dopri5")
+            pd.testing.assert_frame_equal(swept, given)
 
 
 class Sweep(unittest.TestCase):
