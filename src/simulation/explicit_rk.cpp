@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -23,6 +24,7 @@ constexpr double kPIBeta = 0.01;
 struct StageWork {
   StageWork(int stages, int n) : k(static_cast<std::size_t>(stages) * n), trial(n), n(n) {}
   double* operator[](int s) { return &k[static_cast<std::size_t>(s) * n]; }
+  const double* operator[](int s) const { return &k[static_cast<std::size_t>(s) * n]; }
   std::vector<double> k, trial;
   int n;
 };
@@ -79,6 +81,10 @@ class FixedRK : public Stepper {
 
 // ---- Embedded pair with step control and dense output ----
 
+// With KNOWN the tableau is Dormand and Prince's, known when compiling: its sums are
+// written out with the zero weights left away, the same sums in the same order as
+// the general loops.
+template <bool KNOWN = false>
 class EmbeddedRK : public Stepper {
  public:
   EmbeddedRK(const RKTableau& tab, const StepperSetup& s)
@@ -163,8 +169,51 @@ class EmbeddedRK : public Stepper {
     return std::max(h, s_.min_step);
   }
 
+  // The weight of stage J in row ROW of the tableau's a (KIND 0), in e (1) or in d (2).
+  template <int KIND, int ROW, int J>
+  static constexpr double weight() {
+    if constexpr (KIND == 0) {
+      return kDopri5Tableau.a[ROW][J];
+    } else if constexpr (KIND == 1) {
+      return kDopri5Tableau.e[J];
+    } else {
+      return kDopri5Tableau.d[J];
+    }
+  }
+
+  // Σ weight·k_J[i] over the stages J in order, zero weights passed over, from 0.0.
+  template <int KIND, int ROW, int... J>
+  double weighted(std::size_t i, std::integer_sequence<int, J...>) const {
+    double sum = 0.0;
+    ((weight<KIND, ROW, J>() != 0.0 ? (void)(sum += weight<KIND, ROW, J>() * w_[J][i]) : (void)0),
+     ...);
+    return sum;
+  }
+
+  // Stage S of the step from T by H, as the loop of stages() does it.
+  template <int S>
+  int known_stage(LD t, double h, LD end) {
+    const std::size_t n = static_cast<std::size_t>(s_.n);
+    double* trial = w_.trial.data();
+    for (std::size_t i = 0; i < n; ++i)
+      trial[i] = y0_[i] + h * weighted<0, S>(i, std::make_integer_sequence<int, S>{});
+    if constexpr (kDopri5Tableau.fsal && S == kDopri5Tableau.stages - 1)
+      std::copy(trial, trial + n, y1_.begin());
+    return (*s_.rhs)(stage_time(kDopri5Tableau, S, t, h, end), trial, w_[S]);
+  }
+
+  template <int... S>
+  int known_stages(LD t, double h, LD end, std::integer_sequence<int, S...>) {
+    int code = 0;
+    ((code = code != 0 ? code : known_stage<S + 1>(t, h, end)), ...);
+    return code;
+  }
+
   // Stages 2.. of the step from T by H (stage 1 is at hand); the new state into y1_.
   int stages(LD t, double h, LD end) {
+    if constexpr (KNOWN && kDopri5Tableau.fsal) {
+      return known_stages(t, h, end, std::make_integer_sequence<int, kDopri5Tableau.stages - 1>{});
+    }
     for (int s = 1; s < tab_.stages; ++s) {
       form_trial(tab_, w_, y0_.data(), h, s);
       if (tab_.fsal && s == tab_.stages - 1)
@@ -184,6 +233,11 @@ class EmbeddedRK : public Stepper {
 
   // The error norm of the step by H just computed.
   double estimate(double h) {
+    if constexpr (KNOWN) {
+      for (int i = 0; i < s_.n; ++i)
+        err_[i] = h * weighted<1, 0>(i, std::make_integer_sequence<int, kDopri5Tableau.stages>{});
+      return mixed_error_norm(err_.data(), y0_.data(), y1_.data(), s_.n, s_.rtol, s_.atol);
+    }
     for (int i = 0; i < s_.n; ++i) {
       double sum = 0.0;
       for (int s = 0; s < tab_.stages; ++s)
@@ -206,8 +260,12 @@ class EmbeddedRK : public Stepper {
       r_[2 * n + i] = bspl;
       r_[3 * n + i] = diff - h * w_[last][i] - bspl;
       double sum = 0.0;
-      for (int s = 0; s < tab_.stages; ++s)
-        if (tab_.d[s] != 0.0) sum += tab_.d[s] * w_[s][i];
+      if constexpr (KNOWN) {
+        sum = weighted<2, 0>(i, std::make_integer_sequence<int, kDopri5Tableau.stages>{});
+      } else {
+        for (int s = 0; s < tab_.stages; ++s)
+          if (tab_.d[s] != 0.0) sum += tab_.d[s] * w_[s][i];
+      }
       r_[4 * n + i] = h * sum;
       Y[i] = y1_[i];
     }
@@ -238,7 +296,10 @@ std::unique_ptr<Stepper> make_fixed_rk(const RKTableau& TAB, const StepperSetup&
 }
 
 std::unique_ptr<Stepper> make_embedded_rk(const RKTableau& TAB, const StepperSetup& S) {
-  return std::unique_ptr<Stepper>(new (std::nothrow) EmbeddedRK(TAB, S));
+  // Dormand and Prince's pair, the method of most runs, with its sums written out.
+  if (&TAB == &kDopri5Tableau)
+    return std::unique_ptr<Stepper>(new (std::nothrow) EmbeddedRK<true>(TAB, S));
+  return std::unique_ptr<Stepper>(new (std::nothrow) EmbeddedRK<>(TAB, S));
 }
 
 }  // namespace zv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include "simulation/bdf_method.h"
 #include "simulation/equation_groups.h"
@@ -52,6 +54,9 @@ class MethodRunImpl : public MethodRun {
     s.max_step = O.MAXSTEP;
     s.first = zv.SDESCR.STEP.DIG;
     rhs_.recoverable = stiff_ = me.stiff;
+    y_.resize(static_cast<std::size_t>(n_));
+    y0_.resize(static_cast<std::size_t>(n_));
+    dense_y_.resize(static_cast<std::size_t>(n_));
     stepper_ = me.make(s);
     dense_ = stepper_ && stepper_->has_dense();
     // Difference equations advance on the grid: their steps must end there.
@@ -76,16 +81,23 @@ class MethodRunImpl : public MethodRun {
       stepper_->reset();  // the derivatives jump here: nothing before it carries over
     }
     switched_ = false;
-    double y[MAXDGL + 1], y0[MAXDGL + 1];
+    double* const y = y_.data();
+    const double* const y0 = y0_.data();
     std::copy(ALTVEC, ALTVEC + n_, y);
-    std::copy(ALTVEC, ALTVEC + n_, y0);
+    std::copy(ALTVEC, ALTVEC + n_, y0_.begin());
     rhs_.set_base(ALTVEC);
     LD limit = limit_of(TIME, O);
     const double next_switch = switches_.next_after(zv_, TIME, ALTVEC);
     const bool to_switch = next_switch <= limit;
     if (to_switch) limit = next_switch;
     rhs_.ceiling = to_switch ? static_cast<LD>(std::nextafter(next_switch, -HUGE_VAL)) : HUGE_VALL;
+    // One set of stages for the whole step: the checks that choose their way are
+    // made once instead of at every evaluation.
+    stages_.emplace(zv_, plan_, n_ - 1);
+    rhs_.hold_stages(&*stages_);
     const StepOutcome out = stepper_->advance(TIME, y, limit);
+    rhs_.hold_stages(nullptr);
+    stages_.reset();
     rhs_.ceiling = HUGE_VALL;
     zv_.GSTATS.rejected += static_cast<std::uint64_t>(out.rejected);
     if (stiff_) note_stiff_figures();
@@ -185,9 +197,8 @@ class MethodRunImpl : public MethodRun {
 
   // The truth of condition BIT at time T on the dense output of the last step.
   bool truth_at(const SVECTORTYPE& base, LD t, std::uint32_t bit) {
-    double y[MAXDGL + 1];
-    stepper_->dense(t, y);
-    return (truths(base, t, y) & bit) != 0;
+    stepper_->dense(t, dense_y_.data());
+    return (truths(base, t, dense_y_.data()) & bit) != 0;
   }
 
   // The end of the step from TIME to END: the first time inside it at which a
@@ -238,6 +249,10 @@ class MethodRunImpl : public MethodRun {
   bool stiff_ = false;
   std::unique_ptr<Stepper> stepper_;
   int n_ = 0;
+  // The states of a step (its start kept), and a dense-output probe: sized to the
+  // model, not to the largest one.
+  std::vector<double> y_, y0_, dense_y_;
+  std::optional<AttemptStages> stages_;
   bool dense_ = false, cut_grid_ = true, locate_ = false;
   bool expect_valid_ = false;
   SVECTORTYPE expect_ = {}, probe_ = {};
@@ -253,13 +268,23 @@ class MethodRunImpl : public MethodRun {
 
 int ModelRhs::operator()(long double T, const double* Y, double* DY) {
   if (zv_.MATHERR != ERROK) return -static_cast<int>(zv_.MATHERR);
+  return held_ ? evaluate(*held_, T, Y, DY) : evaluate_alone(T, Y, DY);
+}
+
+// Kept apart so that the stages' storage is on the stack only when used.
+int ModelRhs::evaluate_alone(long double T, const double* Y, double* DY) {
+  AttemptStages stage(zv_, plan_, zv_.GMOD->NOFDGL - 1);
+  return evaluate(stage, T, Y, DY);
+}
+
+int ModelRhs::evaluate(AttemptStages& stage, long double T, const double* Y, double* DY) {
   if (T > ceiling) T = ceiling;
-  const int ndgl = zv_.GMOD->NOFDGL - 1;
-  AttemptStages stage(zv_, plan_, ndgl);
+  const int n = zv_.GMOD->NOFDGL;
   // The merged program reads its own vector; every other way reads the trial vector.
   double* v = stage.merged() ? stage.vector() : plan_.trial;
-  copy_entries(v, base_, plan_.span);
-  std::copy(Y, Y + ndgl + 1, v);
+  const double* base = base_;
+  for (int i = n; i < plan_.span; ++i) v[i] = base[i];
+  for (int i = 0; i < n; ++i) v[i] = Y[i];
   stage(T, plan_.trial, DY);
   ++zv_.GSTATS.evaluations;
   if (zv_.MATHERR == ERROK) return 0;

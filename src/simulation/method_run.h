@@ -17,6 +17,7 @@
 namespace zv {
 
 struct RunPlan;
+class AttemptStages;
 
 class MethodRun {
  public:
@@ -52,12 +53,19 @@ class ModelRhs : public StepperRhs {
   // The latest time the derivatives are computed at: a step that ends on a
   // switching time sees the time functions there as they were just before it.
   long double ceiling = HUGE_VALL;
+  // The stages every evaluation of one step runs through (nothing they decide on
+  // changes within a step); without them each evaluation sets up its own.
+  void hold_stages(AttemptStages* STAGES) { held_ = STAGES; }
   int operator()(long double T, const double* Y, double* DY) override;
 
  private:
+  int evaluate(AttemptStages& stage, long double T, const double* Y, double* DY);
+  int evaluate_alone(long double T, const double* Y, double* DY);
+
   ZVDATA& zv_;
   RunPlan& plan_;
   const double* base_ = nullptr;
+  AttemptStages* held_ = nullptr;
 };
 
 }  // namespace zv

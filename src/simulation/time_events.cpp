@@ -224,9 +224,8 @@ double TimeSwitches::operand(ZVDATA& zv, const TimeSwitch& S, int K, SVECTORTYPE
   return v;
 }
 
-double TimeSwitches::next_after(ZVDATA& zv, long double T, const SVECTORTYPE& SV) {
+double TimeSwitches::next_after_items(ZVDATA& zv, long double T, const SVECTORTYPE& SV) {
   double best = kNever;
-  if (items_.empty()) return best;
   SVECTORTYPE probe;
   bool copied = false;
   const long double at = zv.SYSAT, dt = zv.SYSDT;

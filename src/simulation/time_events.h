@@ -3,6 +3,7 @@
 // switch acts at its own time instead of somewhere inside a step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,9 +35,13 @@ class TimeSwitches {
   // The first time after T (strictly) at which a time function changes its value
   // or its slope, or +infinity. Operands that are expressions are computed against
   // a copy of SV at time T (parameters a policy changed count from then on).
-  double next_after(ZVDATA& zv, long double T, const SVECTORTYPE& SV);
+  double next_after(ZVDATA& zv, long double T, const SVECTORTYPE& SV) {
+    // Most models have none: no work vector is set up for them at every step.
+    return items_.empty() ? HUGE_VAL : next_after_items(zv, T, SV);
+  }
 
  private:
+  double next_after_items(ZVDATA& zv, long double T, const SVECTORTYPE& SV);
   void gather_formula(const CSTABTYPE& CS);
   double operand(ZVDATA& zv, const TimeSwitch& S, int K, SVECTORTYPE& probe) const;
 

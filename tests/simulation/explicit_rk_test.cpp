@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,70 @@ TEST(EmbeddedRK, AnErrorThatCannotBeMetIsAcceptedAtTheMinimalStep) {
   EXPECT_TRUE(out.at_min_step);
   EXPECT_GT(out.rejected, 0);
   EXPECT_NEAR(static_cast<double>(out.end - t), 0.01, 1e-15);
+}
+
+// Dormand and Prince's pair has its sums written out; any other tableau object takes
+// the general loops. A copy of the pair must step bit for bit as the pair itself:
+// the same states, step ends, rejections, dense output and derivative failures.
+TEST(EmbeddedRK, TheWrittenOutPairStepsBitForBitAsTheGeneralLoops) {
+  static const RKTableau copy = kDopri5Tableau;
+  ASSERT_NE(&copy, &kDopri5Tableau);
+  struct Trace {
+    std::vector<double> values;
+    std::vector<int> rejected, codes;
+    int calls = 0, failures = 0;
+  };
+  const auto run = [](const RKTableau& tab) {
+    // Predator and prey, whose derivative fails (recoverably) three times in a
+    // window of time, so that the stepper has to shrink there.
+    int failures = 0;
+    LambdaRhs f([&failures](long double t, const double* y, double* dy) {
+      if (t > 3.3L && t < 3.4L && failures < 3) return ++failures, 7;
+      const double eaten = 0.4 * y[0] * y[1];
+      dy[0] = 1.1 * y[0] - eaten;
+      dy[1] = 0.25 * eaten - 0.4 * y[1];
+      return 0;
+    });
+    StepperSetup s;
+    s.rhs = &f;
+    s.n = 2;
+    s.rtol = 1e-6;
+    s.atol = 1e-9;
+    s.first = 0.8;  // too large: the first attempts are rejected
+    s.min_step = 1e-6;
+    const auto stepper = make_embedded_rk(tab, s);
+    Trace tr;
+    double y[2] = {10.0, 10.0};
+    long double t = 0.0L;
+    for (int k = 0; k < 400 && t < 12.0L; ++k) {
+      if (k == 50) stepper->reset();
+      const StepOutcome out = stepper->advance(t, y, k % 7 == 0 ? t + 0.3L : 12.0L);
+      tr.codes.push_back(out.code);
+      if (out.code != 0) break;
+      tr.rejected.push_back(out.rejected);
+      tr.values.push_back(static_cast<double>(out.end));
+      tr.values.insert(tr.values.end(), y, y + 2);
+      double d[2];
+      stepper->dense(t + (out.end - t) * 0.37L, d);
+      tr.values.insert(tr.values.end(), d, d + 2);
+      t = out.end;
+    }
+    tr.calls = f.calls;
+    tr.failures = failures;
+    return tr;
+  };
+  const Trace general = run(copy), written = run(kDopri5Tableau);
+  ASSERT_GT(general.values.size(), 100u);
+  EXPECT_EQ(general.codes.back(), 0);
+  EXPECT_EQ(general.failures, 3);
+  EXPECT_GT(std::accumulate(general.rejected.begin(), general.rejected.end(), 0), 0);
+  EXPECT_EQ(written.calls, general.calls);
+  EXPECT_EQ(written.rejected, general.rejected);
+  EXPECT_EQ(written.codes, general.codes);
+  ASSERT_EQ(written.values.size(), general.values.size());
+  for (std::size_t i = 0; i < general.values.size(); ++i)
+    ASSERT_EQ(std::memcmp(&written.values[i], &general.values[i], sizeof(double)), 0)
+        << "entry " << i << ": " << written.values[i] << " against " << general.values[i];
 }
 
 TEST(ErrorNorm, MixesRelativeAndAbsoluteTolerance) {
