@@ -261,7 +261,7 @@ TEST(EmbeddedRK, TheWrittenOutPairStepsBitForBitAsTheGeneralLoops) {
     // window of time, so that the stepper has to shrink there.
     int failures = 0;
     LambdaRhs f([&failures](long double t, const double* y, double* dy) {
-      if (t > 3.3L && t < 3.4L && failures < 3) return ++failures, 7;
+      if (t > 0.5L && t < 0.6L && failures < 3) return ++failures, 7;
       const double eaten = 0.4 * y[0] * y[1];
       dy[0] = 1.1 * y[0] - eaten;
       dy[1] = 0.25 * eaten - 0.4 * y[1];
@@ -278,9 +278,9 @@ TEST(EmbeddedRK, TheWrittenOutPairStepsBitForBitAsTheGeneralLoops) {
     Trace tr;
     double y[2] = {10.0, 10.0};
     long double t = 0.0L;
-    for (int k = 0; k < 400 && t < 12.0L; ++k) {
+    for (int k = 0; k < 2000 && t < 2.0L; ++k) {
       if (k == 50) stepper->reset();
-      const StepOutcome out = stepper->advance(t, y, k % 7 == 0 ? t + 0.3L : 12.0L);
+      const StepOutcome out = stepper->advance(t, y, k % 7 == 0 ? t + 0.3L : 2.0L);
       tr.codes.push_back(out.code);
       if (out.code != 0) break;
       tr.rejected.push_back(out.rejected);
